@@ -1,0 +1,44 @@
+#include "engine/core/Scene.h"
+
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Scene::Scene(std::string name, int buildIndex, std::string path) : buildIndex_(buildIndex), path_(std::move(path)) {
+    setName(std::move(name));
+}
+
+Scene::~Scene() {
+    for (SceneObject* r : roots_) delete r;
+    roots_.clear();
+}
+
+SceneObject& Scene::createObject(std::string name) {
+    auto* o = new SceneObject(std::move(name));
+    o->scene_ = this;
+    addRoot(o);
+    o->activeInHierarchy_ = loaded_ && o->activeSelf_;
+    return *o;
+}
+
+void Scene::addRoot(SceneObject* obj, int index) {
+    if (index < 0 || index >= static_cast<int>(roots_.size())) roots_.push_back(obj);
+    else roots_.insert(roots_.begin() + index, obj);
+}
+
+void Scene::removeRoot(SceneObject* obj) {
+    auto it = std::find(roots_.begin(), roots_.end(), obj);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+void Scene::clear() {
+    Runtime* rt = Runtime::currentOrNull();
+    auto copy = roots_;
+    for (SceneObject* r : copy) {
+        if (rt) rt->destroyNow(*r);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// A loaded scene: an ordered list of root scene objects. Scenes are made by the runtime (loads,
+// createScene); the persistent scene holds the objects that survive single-scene loads.
+
+#include "engine/core/Object.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+class Runtime;
+
+class Scene final : public Object {
+public:
+    Scene(std::string name, int buildIndex, std::string path);
+    ~Scene() override;
+
+    [[nodiscard]] int buildIndex() const noexcept { return buildIndex_; }
+    [[nodiscard]] const std::string& path() const noexcept { return path_; }
+    [[nodiscard]] bool isLoaded() const noexcept { return loaded_; }
+    [[nodiscard]] bool isPersistent() const noexcept { return persistent_; }
+    [[nodiscard]] const std::vector<SceneObject*>& rootObjects() const noexcept { return roots_; }
+    [[nodiscard]] int rootCount() const noexcept { return static_cast<int>(roots_.size()); }
+
+    // Creates a root object in this scene. In a running scene it is active at once; while the
+    // scene is being built, its components wait for the scene's activation.
+    SceneObject& createObject(std::string name);
+
+    // Destroys every root object at once (and so every object of the scene).
+    void clear();
+
+private:
+    friend class Runtime;
+    friend class SceneObject;
+    friend class Transform;
+
+    void addRoot(SceneObject* obj, int index = -1);
+    void removeRoot(SceneObject* obj);
+
+    int buildIndex_;
+    std::string path_;
+    std::vector<SceneObject*> roots_;  // owned
+    bool loaded_ = false;   // activated: objects get lifecycle calls
+    bool persistent_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+#pragma once
+// A node of a scene: name, tag, layer, active flag, a transform and an ordered list of components.
+// A scene owns its root objects; a parent owns its children.
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class Transform;
+class Scene;
+
+class SceneObject final : public Object {
+public:
+    // Use Scene::createObject / engine::createObject; objects are never made on their own.
+    explicit SceneObject(std::string name);
+    ~SceneObject() override;
+
+    [[nodiscard]] Transform& transform() const noexcept { return *transform_; }
+    [[nodiscard]] Scene* scene() const noexcept { return scene_; }
+
+    [[nodiscard]] const std::string& tag() const noexcept { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    [[nodiscard]] bool compareTag(std::string_view tag) const noexcept { return tag_ == tag; }
+    // Layer number 0..31.
+    [[nodiscard]] int layer() const noexcept { return layer_; }
+    void setLayer(int layer);
+
+    [[nodiscard]] bool activeSelf() const noexcept { return activeSelf_; }
+    [[nodiscard]] bool activeInHierarchy() const noexcept { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    // Adds a component; on an active object of a running scene it is awoken and enabled at once,
+    // and starts before its first update.
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "addComponent needs a Component type");
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c), hookMaskOf<T>());
+        return ref;
+    }
+    // Adds a component made elsewhere (by the type registry). `hooks` is its HookBits mask.
+    Component& addComponent(std::unique_ptr<Component> component, std::uint32_t hooks);
+
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        visit([&](const SceneObject& o) {
+            if (!includeInactive && !o.activeInHierarchy()) return false;
+            found = o.getComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        visit([&](const SceneObject& o) {
+            if (!includeInactive && !o.activeInHierarchy()) return true;
+            for (T* t : o.getComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    template <class T>
+    T* getComponentInParent(bool includeInactive = false) const {
+        for (const SceneObject* o = this; o; o = o->parent()) {
+            if (!includeInactive && !o->activeInHierarchy()) continue;
+            if (T* t = o->getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept { return components_; }
+    [[nodiscard]] SceneObject* parent() const noexcept { return parent_; }
+    [[nodiscard]] const std::vector<SceneObject*>& children() const noexcept { return children_; }
+    [[nodiscard]] SceneObject* root() noexcept;
+
+    // Depth-first walk over this object and its descendants, parents first; `fn` returns false
+    // to stop the walk. Objects added during the walk are not visited.
+    void visit(const std::function<bool(const SceneObject&)>& fn) const;
+
+    // Persistent objects survive single-scene loads (they move to the runtime's persistent scene).
+    void setPersistent();
+    [[nodiscard]] bool isPersistent() const noexcept;
+
+private:
+    friend class Transform;
+    friend class Scene;
+    friend class Runtime;
+    friend class Component;
+
+    void attach(std::unique_ptr<Component> c, std::uint32_t hooks);
+    bool visitImpl(const std::function<bool(const SceneObject&)>& fn) const;
+    void updateActiveInHierarchy(bool parentActive);
+    void setSceneRecursive(Scene* scene);
+
+    Transform* transform_ = nullptr;  // also components_[0]
+    std::vector<std::unique_ptr<Component>> components_;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;  // owned: destroyed with this object
+    Scene* scene_ = nullptr;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // false until the object is placed in a scene
+};
+
+}  // namespace engine
+
+namespace engine {
+
+template <class T>
+T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
+template <class T>
+std::vector<T*> Component::getComponents() const {
+    return owner_->getComponents<T>();
+}
+template <class T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+    return owner_->getComponentInChildren<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> Component::getComponentsInChildren(bool includeInactive) const {
+    return owner_->getComponentsInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::getComponentInParent(bool includeInactive) const {
+    return owner_->getComponentInParent<T>(includeInactive);
+}
+
+}  // namespace engine
+
+#include "engine/core/Transform.h"

@@ -1,0 +1,249 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+
+namespace engine {
+
+Transform::Transform() = default;
+Transform::~Transform() = default;
+
+void Transform::markDirty() {
+    ++version_;
+    dirty_ = true;
+    if (!ownerOrNull()) return;
+    for (SceneObject* c : sceneObject().children_) {
+        Transform& t = c->transform();
+        if (!t.dirty_) t.markDirty();
+        else ++t.version_;
+    }
+}
+
+void Transform::setLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    markDirty();
+    onTransformChanged();
+}
+void Transform::setLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+    markDirty();
+    onTransformChanged();
+}
+void Transform::setLocalScale(const Vector3& s) {
+    localScale_ = s;
+    markDirty();
+    onTransformChanged();
+}
+void Transform::setLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    markDirty();
+    onTransformChanged();
+}
+
+void Transform::copyLocalFrom(const Transform& o) {
+    localPosition_ = o.localPosition_;
+    localRotation_ = o.localRotation_;
+    localScale_ = o.localScale_;
+    markDirty();
+}
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    if (dirty_) {
+        const Matrix4x4 local = math::trs(localPosition_, localRotation_, localScale_);
+        Transform* p = parent();
+        world_ = p ? p->localToWorldMatrix() * local : local;
+        dirty_ = false;
+    }
+    return world_;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
+
+Quaternion Transform::rotation() const {
+    Quaternion q = localRotation_;
+    for (Transform* p = parent(); p; p = p->parent()) q = p->localRotation_ * q;
+    return q;
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
+    return s;
+}
+
+void Transform::setPosition(const Vector3& p) {
+    Transform* par = parent();
+    setLocalPosition(par ? Vector3(par->worldToLocalMatrix() * Vector4(p, 1.0f)) : p);
+}
+
+void Transform::setRotation(const Quaternion& q) {
+    Transform* par = parent();
+    setLocalRotation(par ? glm::inverse(par->rotation()) * q : q);
+}
+
+void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    Transform* par = parent();
+    if (!par) {
+        setLocalPositionAndRotation(p, q);
+        return;
+    }
+    setLocalPositionAndRotation(Vector3(par->worldToLocalMatrix() * Vector4(p, 1.0f)), glm::inverse(par->rotation()) * q);
+}
+
+Vector3 Transform::forward() const { return rotation() * math::kForward; }
+Vector3 Transform::up() const { return rotation() * math::kUp; }
+Vector3 Transform::right() const { return rotation() * math::kRight; }
+
+void Transform::translate(const Vector3& d, Space space) {
+    setPosition(position() + (space == Space::Self ? transformDirection(d) : d));
+}
+
+void Transform::rotate(const Vector3& eulerDegrees, Space space) {
+    const Quaternion e = math::euler(eulerDegrees);
+    if (space == Space::Self) setLocalRotation(localRotation_ * e);
+    else setRotation(e * rotation());
+}
+
+void Transform::rotate(const Vector3& axis, float degrees, Space space) {
+    if (space == Space::Self) setLocalRotation(localRotation_ * math::angleAxis(degrees, axis));
+    else setRotation(math::angleAxis(degrees, axis) * rotation());
+}
+
+void Transform::rotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+    const Quaternion q = math::angleAxis(degrees, axis);
+    setPositionAndRotation(point + q * (position() - point), q * rotation());
+}
+
+void Transform::lookAt(const Vector3& target, const Vector3& worldUp) {
+    const Vector3 d = target - position();
+    if (math::sqrMagnitude(d) < 1e-12f) return;
+    setRotation(math::lookRotation(d, worldUp));
+}
+
+Vector3 Transform::transformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.0f)); }
+Vector3 Transform::inverseTransformPoint(const Vector3& p) const {
+    return Vector3(worldToLocalMatrix() * Vector4(p, 1.0f));
+}
+Vector3 Transform::transformDirection(const Vector3& d) const { return rotation() * d; }
+Vector3 Transform::inverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+Vector3 Transform::transformVector(const Vector3& v) const { return Vector3(localToWorldMatrix() * Vector4(v, 0.0f)); }
+Vector3 Transform::inverseTransformVector(const Vector3& v) const {
+    return Vector3(worldToLocalMatrix() * Vector4(v, 0.0f));
+}
+
+Transform* Transform::parent() const noexcept {
+    SceneObject* p = sceneObject().parent_;
+    return p ? p->transform_ : nullptr;
+}
+
+void Transform::setParent(Transform* parentT, bool worldPositionStays) {
+    SceneObject& me = sceneObject();
+    SceneObject* newP = parentT ? &parentT->sceneObject() : nullptr;
+    if (newP == me.parent_) return;
+    for (SceneObject* a = newP; a; a = a->parent_) {
+        if (a == &me) {
+            Log::error("[Transform::setParent] an object cannot become a child of itself or of its descendants");
+            return;
+        }
+    }
+    const Vector3 wp = position();
+    const Quaternion wr = rotation();
+    const Vector3 ws = lossyScale();
+
+    if (me.parent_) {
+        auto& sib = me.parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &me), sib.end());
+    } else if (me.scene_) {
+        me.scene_->removeRoot(&me);
+    }
+    me.parent_ = newP;
+    if (newP) {
+        newP->children_.push_back(&me);
+        if (newP->scene_ != me.scene_) me.setSceneRecursive(newP->scene_);
+    } else if (me.scene_) {
+        me.scene_->addRoot(&me);
+    }
+    dirty_ = false;
+    markDirty();
+    if (worldPositionStays) {
+        if (newP) {
+            Transform& pt = newP->transform();
+            localPosition_ = Vector3(pt.worldToLocalMatrix() * Vector4(wp, 1.0f));
+            localRotation_ = glm::normalize(glm::inverse(pt.rotation()) * wr);
+            const Vector3 ps = pt.lossyScale();
+            localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+        } else {
+            localPosition_ = wp;
+            localRotation_ = wr;
+            localScale_ = ws;
+        }
+        markDirty();
+    }
+    onTransformChanged();
+    me.updateActiveInHierarchy(newP ? newP->activeInHierarchy_ : (me.scene_ && me.scene_->isLoaded()));
+}
+
+int Transform::childCount() const noexcept { return static_cast<int>(sceneObject().children_.size()); }
+
+Transform* Transform::getChild(int index) const {
+    auto& c = sceneObject().children_;
+    if (index < 0 || index >= static_cast<int>(c.size())) return nullptr;
+    return c[index]->transform_;
+}
+
+int Transform::siblingIndex() const {
+    const SceneObject& me = sceneObject();
+    const auto& list = me.parent_ ? me.parent_->children_ : (me.scene_ ? me.scene_->roots_ : me.children_);
+    auto it = std::find(list.begin(), list.end(), &me);
+    return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+    SceneObject& me = sceneObject();
+    std::vector<SceneObject*>* list = me.parent_ ? &me.parent_->children_ : (me.scene_ ? &me.scene_->roots_ : nullptr);
+    if (!list) return;
+    list->erase(std::remove(list->begin(), list->end(), &me), list->end());
+    index = std::clamp(index, 0, static_cast<int>(list->size()));
+    list->insert(list->begin() + index, &me);
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (SceneObject* c : cur->sceneObject().children_)
+            if (c->name() == part && !c->isDestroyed()) {
+                next = c->transform_;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+bool Transform::isChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t == &other) return true;
+    return false;
+}
+
+Transform& Transform::root() const { return *sceneObject().root()->transform_; }
+
+void Transform::detachChildren() {
+    auto kids = sceneObject().children_;
+    for (SceneObject* c : kids) c->transform().setParent(nullptr, true);
+}
+
+}  // namespace engine

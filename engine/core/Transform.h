@@ -1,0 +1,98 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent, and the conversions
+// between local and world space. Left-handed, Y up; Euler angles in degrees.
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform : public Component {
+public:
+    Transform();
+    ~Transform() override;
+
+    [[nodiscard]] const Vector3& localPosition() const noexcept { return localPosition_; }
+    [[nodiscard]] const Quaternion& localRotation() const noexcept { return localRotation_; }
+    [[nodiscard]] const Vector3& localScale() const noexcept { return localScale_; }
+    void setLocalPosition(const Vector3& p);
+    void setLocalRotation(const Quaternion& q);
+    void setLocalScale(const Vector3& s);
+    [[nodiscard]] Vector3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
+    void setLocalEulerAngles(const Vector3& degrees) { setLocalRotation(math::euler(degrees)); }
+    void setLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    [[nodiscard]] Vector3 position() const;
+    [[nodiscard]] Quaternion rotation() const;
+    [[nodiscard]] Vector3 lossyScale() const;
+    void setPosition(const Vector3& p);
+    void setRotation(const Quaternion& q);
+    void setPositionAndRotation(const Vector3& p, const Quaternion& q);
+    [[nodiscard]] Vector3 eulerAngles() const { return math::eulerAngles(rotation()); }
+    void setEulerAngles(const Vector3& degrees) { setRotation(math::euler(degrees)); }
+
+    [[nodiscard]] Vector3 forward() const;
+    [[nodiscard]] Vector3 up() const;
+    [[nodiscard]] Vector3 right() const;
+    void setForward(const Vector3& f) { setRotation(math::lookRotation(f, math::kUp)); }
+
+    void translate(const Vector3& delta, Space space = Space::Self);
+    void rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+    void rotate(const Vector3& axis, float degrees, Space space = Space::Self);
+    void rotateAround(const Vector3& point, const Vector3& axis, float degrees);
+    void lookAt(const Vector3& worldPosition, const Vector3& worldUp = math::kUp);
+    void lookAt(const Transform& target, const Vector3& worldUp = math::kUp) { lookAt(target.position(), worldUp); }
+
+    [[nodiscard]] Vector3 transformPoint(const Vector3& p) const;
+    [[nodiscard]] Vector3 inverseTransformPoint(const Vector3& p) const;
+    [[nodiscard]] Vector3 transformDirection(const Vector3& d) const;  // rotation only
+    [[nodiscard]] Vector3 inverseTransformDirection(const Vector3& d) const;
+    [[nodiscard]] Vector3 transformVector(const Vector3& v) const;  // rotation and scale
+    [[nodiscard]] Vector3 inverseTransformVector(const Vector3& v) const;
+    [[nodiscard]] const Matrix4x4& localToWorldMatrix() const;
+    [[nodiscard]] Matrix4x4 worldToLocalMatrix() const;
+
+    // Hierarchy.
+    [[nodiscard]] Transform* parent() const noexcept;
+    // Re-parents under `parent` (nullptr: scene root). With `worldPositionStays` the world
+    // placement is kept; otherwise the local values are kept.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    [[nodiscard]] int childCount() const noexcept;
+    [[nodiscard]] Transform* getChild(int index) const;
+    [[nodiscard]] int siblingIndex() const;
+    void setSiblingIndex(int index);
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    void setAsLastSibling() { setSiblingIndex(1 << 30); }
+    // Child by name; a path "a/b" walks down.
+    [[nodiscard]] Transform* find(std::string_view path) const;
+    [[nodiscard]] bool isChildOf(const Transform& other) const;
+    [[nodiscard]] Transform& root() const;
+    void detachChildren();
+
+    // Incremented whenever this transform's world placement may have changed (own or a parent's).
+    [[nodiscard]] std::uint32_t version() const noexcept { return version_; }
+    bool canBeDisabled() const override { return false; }
+
+protected:
+    // Called after the local values or the parent changed (subclasses lay themselves out).
+    virtual void onTransformChanged() {}
+    friend class SceneObject;
+    void copyLocalFrom(const Transform& other);
+
+private:
+    void markDirty();
+
+    Vector3 localPosition_{0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1};
+    mutable Matrix4x4 world_{1};
+    mutable bool dirty_ = true;
+    std::uint32_t version_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the game: a window when a display is present,
+# otherwise a headless autoplay of the first level. Extra arguments go to the program.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+scripts/build.sh default
+if [ -x build/default/app/desktop/trimlands ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  exec build/default/app/desktop/trimlands --assets assets "$@"
+fi
+exec build/default/app/headless/trimlands-headless --assets assets --autoplay "$@"

@@ -1,0 +1,99 @@
+#include "engine/core/Runtime.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using testing_support::RuntimeTest;
+
+namespace {
+
+using TransformTest = RuntimeTest;
+
+void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST_F(TransformTest, AxesFollowLeftHandedYUpConvention) {
+    auto& t = createObject("a").transform();
+    t.setEulerAngles({0, 90, 0});
+    expectNear(t.forward(), {1, 0, 0});
+    expectNear(t.right(), {0, 0, -1});
+    t.setEulerAngles({90, 0, 0});
+    expectNear(t.forward(), {0, -1, 0});  // pitching down by +X
+}
+
+TEST_F(TransformTest, EulerRoundTrips) {
+    for (Vector3 e : {Vector3{10, 20, 30}, Vector3{0, 270, 0}, Vector3{350, 45, 5}}) {
+        expectNear(math::eulerAngles(math::euler(e)), e, 1e-2f);
+    }
+}
+
+TEST_F(TransformTest, ChildWorldPlacementComposesParent) {
+    auto& p = createObject("p").transform();
+    auto& c = createObject("c").transform();
+    c.setParent(&p, false);
+    p.setPosition({10, 0, 0});
+    p.setEulerAngles({0, 90, 0});
+    p.setLocalScale({2, 2, 2});
+    c.setLocalPosition({0, 0, 1});
+    expectNear(c.position(), {12, 0, 0});
+    expectNear(p.inverseTransformPoint(c.position()), {0, 0, 1});
+    expectNear(p.transformDirection({0, 0, 1}), {1, 0, 0});
+    expectNear(p.transformVector({0, 0, 1}), {2, 0, 0});
+}
+
+TEST_F(TransformTest, ReparentingKeepsOrResetsWorldPlacement) {
+    auto& p = createObject("p").transform();
+    p.setPosition({5, 0, 0});
+    auto& a = createObject("a").transform();
+    a.setPosition({1, 2, 3});
+    a.setParent(&p, true);
+    expectNear(a.position(), {1, 2, 3});
+    expectNear(a.localPosition(), {-4, 2, 3});
+    auto& b = createObject("b").transform();
+    b.setPosition({1, 2, 3});
+    b.setParent(&p, false);
+    expectNear(b.localPosition(), {1, 2, 3});
+    expectNear(b.position(), {6, 2, 3});
+    EXPECT_EQ(p.childCount(), 2);
+    EXPECT_EQ(p.getChild(0), &a);
+    b.setSiblingIndex(0);
+    EXPECT_EQ(p.getChild(0), &b);
+    EXPECT_EQ(p.find("a"), &a);
+}
+
+TEST_F(TransformTest, CannotParentUnderOwnDescendant) {
+    LogCapture log;
+    auto& p = createObject("p").transform();
+    auto& c = createObject("c").transform();
+    c.setParent(&p);
+    p.setParent(&c);
+    EXPECT_EQ(p.parent(), nullptr);
+    EXPECT_EQ(log.texts(LogLevel::Error).size(), 1u);
+}
+
+TEST_F(TransformTest, LookAtAndRotate) {
+    auto& t = createObject("a").transform();
+    t.lookAt(Vector3{0, 0, -5});
+    expectNear(t.forward(), {0, 0, -1});
+    t.setRotation(math::identity());
+    t.rotate({0, 45, 0});
+    t.rotate({0, 45, 0});
+    expectNear(t.forward(), {1, 0, 0});
+}
+
+TEST_F(TransformTest, VersionChangesWhenParentMoves) {
+    auto& p = createObject("p").transform();
+    auto& c = createObject("c").transform();
+    c.setParent(&p);
+    (void)c.position();
+    const auto v = c.version();
+    p.setPosition({1, 0, 0});
+    EXPECT_NE(c.version(), v);
+    expectNear(c.position(), {1, 0, 0});
+}
+
+}  // namespace

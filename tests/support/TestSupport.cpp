@@ -1,0 +1,54 @@
+#include "tests/support/TestSupport.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("trimlands-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::write(const std::string& relative, const std::string& content) const {
+    const auto p = path_ / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << content;
+    return p;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::filesystem::path assetsDir() {
+    if (const char* env = std::getenv("TRIMLANDS_ASSETS")) return env;
+    return std::filesystem::path(TRIMLANDS_SOURCE_DIR) / "assets";
+}
+
+RuntimeTest::RuntimeTest() {
+    engine::RuntimeOptions o;
+    o.assetsDir = assetsDir();
+    o.dataDir = dataDir.path();
+    rt = std::make_unique<engine::Runtime>(o);
+    scene_ = &rt->createScene("Test");
+}
+
+RuntimeTest::~RuntimeTest() { rt.reset(); }
+
+}  // namespace testing_support

@@ -590,6 +590,13 @@ std::shared_ptr<AsyncOperation> Runtime::unloadScene(Scene& scene) {
     return op;
 }
 
+std::shared_ptr<AsyncOperation> Runtime::failedOperation(std::string error) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->error_ = std::move(error);
+    op->done_ = true;
+    return op;
+}
+
 int Runtime::addSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> fn) {
     const int t = nextToken_++;
     loadedListeners_.emplace(t, std::move(fn));

@@ -136,6 +136,8 @@ public:
     std::shared_ptr<AsyncOperation> loadSceneAsync(std::unique_ptr<SceneSource> source, LoadSceneMode mode);
     // Unloads at the end of this frame.
     std::shared_ptr<AsyncOperation> unloadScene(Scene& scene);
+    // An operation that is done at once and failed with `error` (a load that could not begin).
+    static std::shared_ptr<AsyncOperation> failedOperation(std::string error);
     // Listeners of finished loads; the token removes the listener.
     int addSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> fn);
     void removeSceneLoadedListener(int token);

@@ -40,17 +40,26 @@ void SceneObject::setActive(bool active) {
 }
 
 void SceneObject::updateActiveInHierarchy(bool parentActive) {
-    const bool now = parentActive && activeSelf_;
-    if (now == activeInHierarchy_ || isDestroyed()) return;
-    activeInHierarchy_ = now;
-    if (Runtime* rt = Runtime::currentOrNull(); rt && scene_ && scene_->isLoaded()) rt->activationChanged(*this, now);
-    if (isDestroyed()) return;
-    std::vector<std::shared_ptr<detail::Liveness>> kids;
-    kids.reserve(children_.size());
-    for (SceneObject* c : children_) kids.push_back(c->liveness());
-    for (auto& k : kids) {
-        auto* c = static_cast<SceneObject*>(k->target);
-        if (c && c->parent_ == this) c->updateActiveInHierarchy(activeInHierarchy_);
+    // Flags of the whole subtree first, so that hooks see their children in their new state;
+    // then the hooks, parents first.
+    std::vector<SceneObject*> changed;
+    std::function<void(SceneObject&, bool)> mark = [&](SceneObject& o, bool pa) {
+        const bool now = pa && o.activeSelf_;
+        if (now == o.activeInHierarchy_ || o.isDestroyed()) return;
+        o.activeInHierarchy_ = now;
+        changed.push_back(&o);
+        for (SceneObject* c : o.children_) mark(*c, now);
+    };
+    mark(*this, parentActive);
+    Runtime* rt = Runtime::currentOrNull();
+    if (!rt || changed.empty()) return;
+    std::vector<std::pair<std::shared_ptr<detail::Liveness>, bool>> cells;
+    cells.reserve(changed.size());
+    for (SceneObject* o : changed) cells.emplace_back(o->liveness(), o->activeInHierarchy_);
+    for (auto& [cell, now] : cells) {
+        auto* o = static_cast<SceneObject*>(cell->target);
+        if (!o || o->activeInHierarchy_ != now || !o->scene_ || !o->scene_->isLoaded()) continue;
+        rt->activationChanged(*o, now);
     }
 }
 
@@ -69,6 +78,22 @@ void SceneObject::attach(std::unique_ptr<Component> c, std::uint32_t hooks) {
     components_.push_back(std::move(c));
     if (Runtime* rt = Runtime::currentOrNull(); rt && activeInHierarchy_ && scene_ && scene_->isLoaded())
         rt->componentAttached(ref);
+}
+
+void SceneObject::swapTransform(std::unique_ptr<Transform> t, std::uint32_t hooks) {
+    if (isDestroyed()) throw std::logic_error("[SceneObject::replaceTransform] the object has been destroyed");
+    Transform* old = transform_;
+    t->owner_ = this;
+    t->hooks_ = hooks;
+    t->copyLocalFrom(*old);
+    std::unique_ptr<Component> oldOwned = std::move(components_[0]);
+    transform_ = t.get();
+    components_[0] = std::move(t);
+    oldOwned->markDestroyed();
+    Runtime* rt = Runtime::currentOrNull();
+    if (rt) rt->retire(std::move(oldOwned));
+    if (rt && activeInHierarchy_ && scene_ && scene_->isLoaded()) rt->componentAttached(*transform_);
+    transform_->markDirty();
 }
 
 bool SceneObject::visitImpl(const std::function<bool(const SceneObject&)>& fn) const {
@@ -99,6 +124,16 @@ void SceneObject::setPersistent() {
     if (r->scene_) r->scene_->removeRoot(r);
     p.addRoot(r);
     r->setSceneRecursive(&p);
+}
+
+void SceneObject::moveToScene(Scene& scene, int rootIndex) {
+    if (isDestroyed()) return;
+    if (parent_) transform().setParent(nullptr, true);
+    if (scene_ == &scene) return;
+    if (scene_) scene_->removeRoot(this);
+    scene.addRoot(this, rootIndex);
+    setSceneRecursive(&scene);
+    updateActiveInHierarchy(scene.isLoaded());
 }
 
 bool SceneObject::isPersistent() const noexcept { return scene_ && scene_->isPersistent(); }

@@ -47,6 +47,18 @@ public:
         attach(std::move(c), hookMaskOf<T>());
         return ref;
     }
+    // Replaces the transform by a subclass (a UI object's RectTransform), keeping the local
+    // placement, the parent and the children. Refs to the old transform read empty afterwards.
+    template <class T>
+    T& replaceTransform() {
+        static_assert(std::is_base_of_v<Transform, T>, "replaceTransform needs a Transform type");
+        auto t = std::make_unique<T>();
+        T& ref = *t;
+        swapTransform(std::move(t), hookMaskOf<T>());
+        return ref;
+    }
+    void swapTransform(std::unique_ptr<Transform> t, std::uint32_t hooks);
+
     // Adds a component made elsewhere (by the type registry). `hooks` is its HookBits mask.
     Component& addComponent(std::unique_ptr<Component> component, std::uint32_t hooks);
 
@@ -100,6 +112,10 @@ public:
     // Depth-first walk over this object and its descendants, parents first; `fn` returns false
     // to stop the walk. Objects added during the walk are not visited.
     void visit(const std::function<bool(const SceneObject&)>& fn) const;
+
+    // Moves a root object (with its children) to the root of `scene`; entering a running scene
+    // from one that is still being built activates it (awake, onEnable) in hierarchy order.
+    void moveToScene(Scene& scene, int rootIndex = -1);
 
     // Persistent objects survive single-scene loads (they move to the runtime's persistent scene).
     void setPersistent();

@@ -1,0 +1,189 @@
+#include "engine/assets/AssetDatabase.h"
+
+#include "engine/assets/SceneDocument.h"
+#include "engine/reflect/Json.h"
+#include "engine/reflect/TypeRegistry.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+std::string readText(const std::filesystem::path& p, bool& ok) {
+    std::ifstream in(p, std::ios::binary);
+    ok = static_cast<bool>(in);
+    if (!ok) return {};
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+}  // namespace
+
+AssetDatabase::AssetDatabase() : prototypes_(std::make_unique<Scene>("Prototypes", -1, "")) {
+    previousLinks_ = setAssetLinks({[this](const std::string& p) { return load(p); },
+                                    [this](const Object* o) { return pathOf(o); }});
+}
+
+AssetDatabase::~AssetDatabase() {
+    for (auto& [path, a] : assets_) {
+        if (a->enabled_) {
+            a->enabled_ = false;
+            try {
+                a->onDisable();
+                a->onDestroy();
+            } catch (const std::exception& e) {
+                Log::error(e.what());
+            }
+        }
+    }
+    for (auto& a : unnamed_) {
+        if (a->enabled_) {
+            a->enabled_ = false;
+            try {
+                a->onDisable();
+                a->onDestroy();
+            } catch (const std::exception& e) {
+                Log::error(e.what());
+            }
+        }
+    }
+    prototypes_.reset();
+    assets_.clear();
+    unnamed_.clear();
+    setAssetLinks(previousLinks_);
+}
+
+AssetDatabase& AssetDatabase::current() { return Runtime::current().module<AssetDatabase>(); }
+
+std::string AssetDatabase::normalise(std::string_view path) {
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    while (p.rfind("./", 0) == 0) p.erase(0, 2);
+    if (p.size() > 5 && p.compare(p.size() - 5, 5, ".json") == 0) p.erase(p.size() - 5);
+    // Paths come from content files: they must stay inside the assets folder.
+    if (p.empty() || p.front() == '/') return {};
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find('/', start);
+        std::string_view part(p.data() + start, (end == std::string::npos ? p.size() : end) - start);
+        if (part == ".." || part.empty()) return {};
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return p;
+}
+
+std::filesystem::path AssetDatabase::fileOf(const std::string& normalisedPath) const {
+    return Runtime::current().options().assetsDir / (normalisedPath + ".json");
+}
+
+Object* AssetDatabase::load(std::string_view rawPath) {
+    const std::string path = normalise(rawPath);
+    if (path.empty()) {
+        Log::error(fmt::format("[Resources::load] '{0}' is not a path inside the assets folder", rawPath));
+        return nullptr;
+    }
+    if (auto it = assets_.find(path); it != assets_.end()) return it->second.get();
+    if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
+        throw std::runtime_error(fmt::format("{0}: the template contains itself", path));
+    bool ok = false;
+    const std::string text = readText(fileOf(path), ok);
+    if (!ok) return nullptr;
+    Value doc = json::parse(text, path);
+    if (doc.find("objects")) {
+        loading_.push_back(path);
+        struct Pop {
+            std::vector<std::string>& v;
+            ~Pop() { v.pop_back(); }
+        } pop{loading_};
+        SceneDocument d(std::move(doc), path);
+        auto roots = d.createObjects(*prototypes_, false);
+        if (roots.size() != 1) throw std::runtime_error(fmt::format("{0}: a template must have exactly one root object", path));
+        templates_[path] = roots[0];
+        paths_[roots[0]] = path;
+        d.applyFields();
+        return roots[0];
+    }
+    const Value* type = doc.find("type");
+    if (!doc.isObject() || !type || !type->isString())
+        throw std::runtime_error(fmt::format("{0}: a data asset needs a \"type\" (or a template its \"objects\")", path));
+    const TypeInfo* info = TypeRegistry::instance().find(type->asString());
+    const TypeInfo* assetBase = TypeRegistry::instance().find<Asset>();
+    if (!info || !assetBase || !info->isA(*assetBase) || !info->canCreate())
+        throw std::runtime_error(fmt::format("{0}: unknown data asset type '{1}'", path, type->asString()));
+    std::unique_ptr<Object> made = info->create();
+    std::unique_ptr<Asset> asset(static_cast<Asset*>(made.release()));
+    Asset& ref = *asset;
+    ref.setName(std::filesystem::path(path).filename().string());
+    ref.assetPath_ = path;
+    assets_[path] = std::move(asset);
+    paths_[&ref] = path;
+    if (const Value* fields = doc.find("fields")) {
+        try {
+            ReadContext ctx;
+            readFields(ref, *fields, ctx);
+        } catch (const std::exception& e) {
+            paths_.erase(&ref);
+            assets_.erase(path);
+            throw std::runtime_error(fmt::format("{0}: asset '{1}': {2}", path, type->asString(), e.what()));
+        }
+    }
+    ref.enabled_ = true;
+    try {
+        ref.awake();
+        ref.onEnable();
+    } catch (const std::exception& e) {
+        Log::error(e.what());
+    }
+    return &ref;
+}
+
+SceneObject* AssetDatabase::loadTemplate(std::string_view path) { return dynamic_cast<SceneObject*>(load(path)); }
+
+void AssetDatabase::adopt(std::unique_ptr<Asset> asset, std::string_view rawPath) {
+    Asset& ref = *asset;
+    std::string path = rawPath.empty() ? std::string() : normalise(rawPath);
+    if (!path.empty()) {
+        ref.assetPath_ = path;
+        paths_[&ref] = path;
+        assets_[path] = std::move(asset);
+    } else {
+        unnamed_.push_back(std::move(asset));
+    }
+    ref.enabled_ = true;
+    ref.awake();
+    ref.onEnable();
+}
+
+std::string AssetDatabase::pathOf(const Object* obj) const {
+    auto it = paths_.find(obj);
+    return it == paths_.end() ? std::string() : it->second;
+}
+
+const BuildList& AssetDatabase::buildList() {
+    if (buildList_) return *buildList_;
+    const auto file = Runtime::current().options().assetsDir / "build.json";
+    bool ok = false;
+    const std::string text = readText(file, ok);
+    if (!ok) throw std::runtime_error(fmt::format("{0}: the build list is missing", "build.json"));
+    Value doc = json::parse(text, "build.json");
+    const Value* scenes = doc.find("scenes");
+    if (!doc.isObject() || !scenes || !scenes->isArray())
+        throw std::runtime_error("build.json: expected an object with a \"scenes\" array of scene paths");
+    BuildList list;
+    for (size_t i = 0; i < scenes->size(); ++i) {
+        const Value& s = scenes->asArray()[i];
+        if (!s.isString() || normalise(s.asString()).empty())
+            throw std::runtime_error(fmt::format("build.json: scene {0} must be a path inside the assets folder", i));
+        list.scenePaths.push_back(normalise(s.asString()));
+    }
+    buildList_ = std::move(list);
+    return *buildList_;
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// The run's assets: data assets and template prototypes loaded by path, and the build list.
+// A RuntimeModule, so everything it holds lives exactly as long as its runtime.
+
+#include "engine/assets/Asset.h"
+#include "engine/assets/Scenes.h"
+#include "engine/core/Runtime.h"
+#include "engine/reflect/AssetLinks.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class AssetDatabase final : public RuntimeModule {
+public:
+    AssetDatabase();
+    ~AssetDatabase() override;
+
+    [[nodiscard]] static AssetDatabase& current();
+
+    // "data/DataSO" and "data/DataSO.json" name the same file; backslashes and "./" are normalised.
+    [[nodiscard]] static std::string normalise(std::string_view path);
+    [[nodiscard]] std::filesystem::path fileOf(const std::string& normalisedPath) const;
+
+    Object* load(std::string_view path);
+    SceneObject* loadTemplate(std::string_view path);
+    void adopt(std::unique_ptr<Asset> asset, std::string_view path);
+    [[nodiscard]] std::string pathOf(const Object* obj) const;
+    const BuildList& buildList();
+
+    // Objects of the prototypes live here: a scene that never runs.
+    [[nodiscard]] Scene& prototypes() { return *prototypes_; }
+
+private:
+    std::map<std::string, std::unique_ptr<Asset>> assets_;
+    std::map<std::string, SceneObject*> templates_;
+    std::map<const Object*, std::string> paths_;
+    std::vector<std::unique_ptr<Asset>> unnamed_;
+    std::unique_ptr<Scene> prototypes_;
+    std::optional<BuildList> buildList_;
+    AssetLinks previousLinks_;
+    std::vector<std::string> loading_;  // guards against templates that contain themselves
+};
+
+}  // namespace engine

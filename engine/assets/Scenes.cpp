@@ -1,0 +1,121 @@
+#include "engine/assets/Scenes.h"
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/SceneDocument.h"
+#include "engine/reflect/Json.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace engine {
+
+std::string BuildList::nameOf(int index) const {
+    if (index < 0 || index >= static_cast<int>(scenePaths.size())) return {};
+    return std::filesystem::path(scenePaths[index]).filename().string();
+}
+
+int BuildList::indexOf(std::string_view name) const {
+    for (size_t i = 0; i < scenePaths.size(); ++i)
+        if (nameOf(static_cast<int>(i)) == name || scenePaths[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+// Builds a scene file in three stages: read, make objects, set fields.
+class FileSceneSource final : public SceneSource {
+public:
+    FileSceneSource(std::string path, int index, std::optional<std::string> text = std::nullopt)
+        : path_(std::move(path)), index_(index), text_(std::move(text)) {}
+    std::string sceneName() const override { return std::filesystem::path(path_).stem().string(); }
+    std::string scenePath() const override { return path_; }
+    int buildIndex() const override { return index_; }
+    float buildStep(Scene& into) override {
+        switch (stage_++) {
+            case 0:
+                doc_.emplace(text_ ? SceneDocument(json::parse(*text_, path_), path_) : SceneDocument::fromFile(path_));
+                return 1.0f / 3.0f;
+            case 1:
+                doc_->createObjects(into, true);
+                return 2.0f / 3.0f;
+            default:
+                doc_->applyFields();
+                doc_.reset();
+                return 1.0f;
+        }
+    }
+
+private:
+    std::string path_;
+    int index_;
+    std::optional<std::string> text_;
+    std::optional<SceneDocument> doc_;
+    int stage_ = 0;
+};
+
+std::shared_ptr<AsyncOperation> failed(const std::string& text) {
+    Log::error(text);
+    Runtime& rt = Runtime::current();
+    if (rt.onLoadError) rt.onLoadError(text);
+    return Runtime::failedOperation(text);
+}
+
+std::shared_ptr<AsyncOperation> start(int index, LoadSceneMode mode, bool async) {
+    const BuildList& list = Scenes::buildList();
+    if (index < 0 || index >= static_cast<int>(list.scenePaths.size()))
+        return failed(fmt::format("[Scenes::load] Scene with build index {0} couldn't be loaded because it is not in the build list ({1} scenes)",
+                                  index, list.scenePaths.size()));
+    auto src = std::make_unique<FileSceneSource>(list.scenePaths[index], index);
+    Runtime& rt = Runtime::current();
+    return async ? rt.loadSceneAsync(std::move(src), mode) : rt.loadScene(std::move(src), mode);
+}
+
+int indexByName(std::string_view name) { return Scenes::buildList().indexOf(name); }
+
+}  // namespace
+
+const BuildList& Scenes::buildList() { return AssetDatabase::current().buildList(); }
+int Scenes::sceneCountInBuildSettings() { return static_cast<int>(buildList().scenePaths.size()); }
+
+std::shared_ptr<AsyncOperation> Scenes::load(int buildIndex, LoadSceneMode mode) { return start(buildIndex, mode, false); }
+std::shared_ptr<AsyncOperation> Scenes::load(std::string_view name, LoadSceneMode mode) {
+    const int i = indexByName(name);
+    if (i < 0) return failed(fmt::format("[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
+    return start(i, mode, false);
+}
+std::shared_ptr<AsyncOperation> Scenes::loadAsync(int buildIndex, LoadSceneMode mode) { return start(buildIndex, mode, true); }
+std::shared_ptr<AsyncOperation> Scenes::loadAsync(std::string_view name, LoadSceneMode mode) {
+    const int i = indexByName(name);
+    if (i < 0) return failed(fmt::format("[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
+    return start(i, mode, true);
+}
+
+std::shared_ptr<AsyncOperation> Scenes::unloadAsync(Scene& scene) { return Runtime::current().unloadScene(scene); }
+std::shared_ptr<AsyncOperation> Scenes::unloadAsync(std::string_view name) {
+    Scene* s = getSceneByName(name);
+    if (!s) return failed(fmt::format("[Scenes::unloadAsync] Scene '{0}' is not loaded", name));
+    return unloadAsync(*s);
+}
+
+std::shared_ptr<AsyncOperation> Scenes::loadFromText(std::string text, std::string path, LoadSceneMode mode, bool async) {
+    auto src = std::make_unique<FileSceneSource>(std::move(path), -1, std::move(text));
+    Runtime& rt = Runtime::current();
+    return async ? rt.loadSceneAsync(std::move(src), mode) : rt.loadScene(std::move(src), mode);
+}
+
+Scene* Scenes::activeScene() { return Runtime::current().activeScene(); }
+Scene* Scenes::getSceneByName(std::string_view name) {
+    for (Scene* s : Runtime::current().scenes())
+        if (s->name() == name) return s;
+    return nullptr;
+}
+Scene* Scenes::getSceneByBuildIndex(int index) {
+    for (Scene* s : Runtime::current().scenes())
+        if (s->buildIndex() == index) return s;
+    return nullptr;
+}
+int Scenes::sceneCount() { return static_cast<int>(Runtime::current().scenes().size()); }
+
+}  // namespace engine

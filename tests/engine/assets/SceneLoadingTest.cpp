@@ -1,0 +1,216 @@
+#include "engine/assets/Resources.h"
+#include "engine/assets/Scenes.h"
+#include "engine/core/Runtime.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using testing_support::TempDir;
+
+namespace loading_test {
+
+std::vector<std::string>* g_log = nullptr;
+
+struct Probe : Component {
+    int value = 0;
+    Ref<SceneObject> other;
+    Ref<Probe> peer;
+    static void reflect(TypeBuilder<Probe>& t) {
+        t.field("value", &Probe::value).field("other", &Probe::other).field("peer", &Probe::peer);
+    }
+    void awake() override {
+        if (g_log) g_log->push_back(sceneObject().name() + ".awake");
+    }
+    void start() override {
+        if (g_log) g_log->push_back(sceneObject().name() + ".start");
+    }
+};
+ENGINE_TYPE(Probe, engine::Component)
+
+struct Settings : Asset {
+    int level = 0;
+    static void reflect(TypeBuilder<Settings>& t) { t.field("level", &Settings::level); }
+};
+ENGINE_TYPE(Settings, engine::Asset)
+
+const char* kSceneA = R"({"objects":[
+  {"id":1,"name":"A","components":[{"type":"Probe","id":2,"fields":{"value":7,"other":{"$ref":3},"peer":{"$ref":3}}}]},
+  {"id":3,"name":"B","parent":1,"tag":"Player","layer":14,"position":[1,2,3],"components":[{"type":"Probe","id":4}]},
+  {"id":5,"name":"Off","active":false,"components":[{"type":"Probe"}]}
+]})";
+const char* kSceneB = R"({"objects":[{"id":1,"name":"C","components":[{"type":"Probe"}]}]})";
+
+class SceneLoadingTest : public ::testing::Test {
+protected:
+    SceneLoadingTest() {
+        assets.write("build.json", R"({"scenes":["scenes/A","scenes/B.json"]})");
+        assets.write("scenes/A.json", kSceneA);
+        assets.write("scenes/B.json", kSceneB);
+        assets.write("data/Settings.json", R"({"type":"Settings","fields":{"level":3}})");
+        assets.write("templates/T.json", R"({"objects":[{"id":1,"name":"T","components":[{"type":"Probe","fields":{"value":9}}]}]})");
+        RuntimeOptions o;
+        o.assetsDir = assets.path();
+        o.dataDir = data.path();
+        rt = std::make_unique<Runtime>(o);
+        g_log = &log;
+    }
+    ~SceneLoadingTest() override {
+        rt.reset();
+        g_log = nullptr;
+    }
+    TempDir assets, data;
+    std::unique_ptr<Runtime> rt;
+    std::vector<std::string> log;
+};
+
+TEST_F(SceneLoadingTest, SingleLoadHappensAtEndOfFrameAndAwakesAllBeforeAnyStart) {
+    auto op = Scenes::load(0);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(Scenes::sceneCount(), 0);
+    rt->tick(1.0f / 60);
+    ASSERT_TRUE(op->isDone());
+    EXPECT_EQ(Scenes::activeScene()->name(), "A");
+    EXPECT_EQ(log, (std::vector<std::string>{"A.awake", "B.awake"}));
+    rt->tick(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.awake", "B.awake", "A.start", "B.start"}));
+
+    SceneObject* a = rt->find("A");
+    ASSERT_NE(a, nullptr);
+    auto* p = a->getComponent<Probe>();
+    EXPECT_EQ(p->value, 7);
+    ASSERT_TRUE(p->other);
+    EXPECT_EQ(p->other->name(), "B");
+    EXPECT_EQ(p->peer.get(), p->other->getComponent<Probe>());  // an object id where a component is expected
+    EXPECT_EQ(p->other->tag(), "Player");
+    EXPECT_EQ(p->other->layer(), 14);
+    EXPECT_EQ(p->other->transform().localPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(p->other->parent(), a);
+}
+
+TEST_F(SceneLoadingTest, AuthoredObjectsKeepTheirIdentifierAcrossLoads) {
+    Scenes::load(0);
+    rt->tick(0.016f);
+    const InstanceId first = rt->find("B")->instanceId();
+    EXPECT_GT(first, 0);
+    Scenes::load(1);
+    rt->tick(0.016f);
+    Scenes::load(0);
+    rt->tick(0.016f);
+    EXPECT_EQ(rt->find("B")->instanceId(), first);
+}
+
+TEST_F(SceneLoadingTest, SingleLoadReplacesScenesButPersistentObjectsSurvive) {
+    Scenes::load("A");
+    rt->tick(0.016f);
+    SceneObject* a = rt->find("A");
+    a->setPersistent();
+    Ref<SceneObject> keep(a);
+    Scenes::load("B");
+    rt->tick(0.016f);
+    EXPECT_TRUE(keep);
+    EXPECT_NE(rt->find("B"), nullptr);  // B is a child of A: it moved with it
+    EXPECT_NE(rt->find("C"), nullptr);
+    EXPECT_EQ(Scenes::sceneCount(), 1);
+}
+
+TEST_F(SceneLoadingTest, AdditiveLoadKeepsTheActiveSceneAndUnloadRemovesOne) {
+    Scenes::load(0);
+    rt->tick(0.016f);
+    Scenes::load(1, LoadSceneMode::Additive);
+    rt->tick(0.016f);
+    EXPECT_EQ(Scenes::sceneCount(), 2);
+    EXPECT_EQ(Scenes::activeScene()->name(), "A");
+    auto op = Scenes::unloadAsync("B");
+    rt->tick(0.016f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(Scenes::sceneCount(), 1);
+    EXPECT_EQ(rt->find("C"), nullptr);
+}
+
+TEST_F(SceneLoadingTest, AsyncLoadReportsProgressAndHoldsBackActivation) {
+    auto op = Scenes::loadAsync(1);
+    op->setAllowSceneActivation(false);
+    float last = -1;
+    for (int i = 0; i < 6; ++i) {
+        rt->tick(0.016f);
+        EXPECT_GE(op->progress(), last);
+        last = op->progress();
+    }
+    EXPECT_FALSE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_EQ(rt->find("C"), nullptr);
+    bool completed = false;
+    op->onCompleted([&](AsyncOperation&) { completed = true; });
+    op->setAllowSceneActivation(true);
+    rt->tick(0.016f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(completed);
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_NE(rt->find("C"), nullptr);
+}
+
+TEST_F(SceneLoadingTest, SceneLoadedListenersHearEveryLoad) {
+    std::vector<std::string> loaded;
+    rt->addSceneLoadedListener([&](Scene& s, LoadSceneMode) { loaded.push_back(s.name()); });
+    Scenes::load(0);
+    rt->tick(0.016f);
+    Scenes::load(1, LoadSceneMode::Additive);
+    rt->tick(0.016f);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(SceneLoadingTest, DataAssetsAndTemplatesLoadOnceByPath) {
+    auto* s = Resources::load<Settings>("data/Settings");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->level, 3);
+    EXPECT_EQ(Resources::load<Settings>("data/Settings.json"), s);
+    SceneObject* t = Resources::loadTemplate("templates/T");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->activeInHierarchy());
+    EXPECT_EQ(Resources::load("data/Missing"), nullptr);
+    LogCapture capture;
+    EXPECT_EQ(Resources::load("../outside"), nullptr);
+    EXPECT_EQ(capture.texts(LogLevel::Error).size(), 1u);
+}
+
+struct BadCase {
+    const char* text;
+    const char* message;
+};
+
+TEST_F(SceneLoadingTest, BadContentNamesFileObjectAndField) {
+    const BadCase cases[] = {
+        {R"({"objects":[{"id":1,"name":"X","components":[{"type":"Probe","fields":{"value":"seven"}}]}]})",
+         "bad.json: object 'X' (id 1), component 'Probe': field 'value': expected an integer, found a text"},
+        {R"({"objects":[{"id":1,"name":"X","components":[{"type":"Nope"}]}]})",
+         "bad.json: object 'X' (id 1): unknown component type 'Nope'"},
+        {R"({"objects":[{"id":1,"name":"X","components":[{"type":"Probe","fields":{"other":{"$ref":9}}}]}]})",
+         "bad.json: object 'X' (id 1), component 'Probe': field 'other': reference to a missing object (id 9)"},
+        {R"({"objects":[{"id":1,"name":"X","parent":5}]})", "bad.json: object 'X' (id 1): parent 5 is not an object of this file"},
+        {R"({"objects":[{"id":1},{"id":1}]})", "bad.json: entry 1: duplicate id 1"},
+        {R"({"objects":[{"id":1,"template":"templates/Missing"}]})", "templates/Missing: file not found"},
+        {R"({"objects":)", "bad.json: malformed JSON"},
+    };
+    for (const BadCase& c : cases) {
+        LogCapture capture;
+        std::string reported;
+        rt->onLoadError = [&](const std::string& m) { reported = m; };
+        auto op = Scenes::loadFromText(c.text, "bad.json");
+        rt->tick(0.016f);
+        EXPECT_TRUE(op->isDone());
+        EXPECT_EQ(op->scene(), nullptr);
+        EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
+    }
+}
+
+TEST_F(SceneLoadingTest, MalformedBuildListIsReported) {
+    assets.write("build.json", R"({"scenes":[3]})");
+    RuntimeOptions o;
+    o.assetsDir = assets.path();
+    Runtime other(o);
+    EXPECT_THROW(Scenes::buildList(), std::runtime_error);
+}
+
+}  // namespace loading_test

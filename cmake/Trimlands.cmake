@@ -15,6 +15,7 @@ function(trimlands_library name)
   add_library(${name} SHARED ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC trimlands_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  set_property(GLOBAL APPEND PROPERTY TRIMLANDS_LIBRARIES ${name})
 endfunction()
 
 # trimlands_test(<name> SOURCES ... DEPS ...)

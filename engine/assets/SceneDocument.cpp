@@ -190,9 +190,13 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
             if (const Value* f = tr->find("fields")) pending_.push_back({&obj->transform(), f, name, id, -1, std::string(obj->transform().typeName())});
         }
         Transform& t = obj->transform();
-        if (const Value* p = e.find("position")) t.setLocalPosition(readVector3(*p, "position"));
-        if (const Value* r = e.find("rotation")) t.setLocalRotation(readRotation(*r));
-        if (const Value* s = e.find("scale")) t.setLocalScale(readVector3(*s, "scale"));
+        try {
+            if (const Value* p = e.find("position")) t.setLocalPosition(readVector3(*p, "position"));
+            if (const Value* r = e.find("rotation")) t.setLocalRotation(readRotation(*r));
+            if (const Value* s = e.find("scale")) t.setLocalScale(readVector3(*s, "scale"));
+        } catch (const std::exception& ex) {
+            fail(label, ex.what());
+        }
         if (const Value* comps = e.find("components")) {
             if (!comps->isArray()) fail(label, "\"components\" must be an array");
             for (const Value& c : comps->asArray()) {

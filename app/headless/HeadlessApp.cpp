@@ -1,0 +1,65 @@
+#include "app/headless/HeadlessApp.h"
+
+#include "engine/assets/Scenes.h"
+#include "engine/core/Runtime.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#if __has_include("engine/platform/DataDir.h")
+#include "engine/platform/DataDir.h"
+#define TRIMLANDS_HAS_DATADIR 1
+#endif
+#if __has_include("engine/platform/Random.h")
+#include "engine/platform/Random.h"
+#define TRIMLANDS_HAS_RANDOM 1
+#endif
+
+namespace headless {
+
+int run(const Options& options) {
+    engine::Log::setConsoleOutput(true);
+    engine::RuntimeOptions ro;
+    ro.assetsDir = options.assetsDir;
+    ro.editorMode = options.editor;
+#ifdef TRIMLANDS_HAS_DATADIR
+    try {
+        ro.dataDir = engine::DataDir::resolve(options.dataDir.empty() ? std::nullopt
+                                                                       : std::optional<std::string>(options.dataDir.string()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+#else
+    ro.dataDir = options.dataDir;
+#endif
+    engine::Runtime rt(ro);
+#ifdef TRIMLANDS_HAS_RANDOM
+    engine::Random::initState(options.seed);
+#endif
+    std::string loadError;
+    rt.onLoadError = [&](const std::string& m) { loadError = m; };
+    try {
+        if (engine::Scenes::sceneCountInBuildSettings() == 0) {
+            std::fprintf(stderr, "build.json: the build list holds no scene\n");
+            return 2;
+        }
+        engine::Scenes::load(0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    const float dt = options.fps > 0 ? 1.0f / options.fps : 1.0f / 60.0f;
+    for (long long i = 0; i < options.frames && !rt.hasQuit(); ++i) {
+        rt.tick(dt);
+        if (!loadError.empty()) return 2;  // the runtime has logged the message
+    }
+    rt.quit();
+    engine::Log::info(fmt::format("[Headless] ran {0} frames", engine::Time::frameCount()));
+    return 0;
+}
+
+}  // namespace headless

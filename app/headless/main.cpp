@@ -1,0 +1,24 @@
+#include "app/headless/HeadlessApp.h"
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char** argv) {
+    headless::Options o;
+    CLI::App app{"Trimlands without a window: runs the game for a number of frames and exits."};
+    std::string assets = o.assetsDir.string(), data;
+    app.add_option("--assets", assets, "folder of the game's content (build.json, scenes, data)");
+    app.add_option("--data-dir", data, "persistent data folder (default: $TRIMLANDS_DATA_DIR, then the user's data folder)");
+    app.add_option("--frames", o.frames, "frames to run")->check(CLI::NonNegativeNumber);
+    app.add_option("--fps", o.fps, "frames per second of the fixed frame time")->check(CLI::PositiveNumber);
+    app.add_option("--seed", o.seed, "seed of the random numbers");
+    app.add_flag("--autoplay", o.autoplay, "play the first level with scripted input");
+    app.add_flag("--editor", o.editor, "run in editor mode (simulated devices, editor-only drawing)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    o.assetsDir = assets;
+    o.dataDir = data;
+    return headless::run(o);
+}

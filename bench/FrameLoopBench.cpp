@@ -34,7 +34,8 @@ void BM_RuntimeFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(w.spinners[0]->angle);
     }
     state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlainVirtualLoop(benchmark::State& state) {
@@ -45,7 +46,8 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(w.spinners[0]->angle);
     }
     state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_RuntimeFrame)->Unit(benchmark::kMicrosecond);
@@ -58,15 +60,17 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             const double perIter = r.GetAdjustedRealTime();
-            if (r.benchmark_name().find("Runtime") != std::string::npos) runtime_ = perIter;
-            else plain_ = perIter;
+            if (r.benchmark_name().find("Runtime") != std::string::npos)
+                runtime_ = perIter;
+            else
+                plain_ = perIter;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         if (runtime_ > 0 && plain_ > 0)
-            std::printf("\nframe loop / plain virtual loop, per component: %.2fx (%.2f ns vs %.2f ns)\n", runtime_ / plain_,
-                        runtime_ * 1000.0 / kCount, plain_ * 1000.0 / kCount);
+            std::printf("\nframe loop / plain virtual loop, per component: %.2fx (%.2f ns vs %.2f ns)\n",
+                        runtime_ / plain_, runtime_ * 1000.0 / kCount, plain_ * 1000.0 / kCount);
     }
 
 private:

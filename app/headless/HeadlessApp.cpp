@@ -27,8 +27,8 @@ int run(const Options& options) {
     ro.editorMode = options.editor;
 #ifdef TRIMLANDS_HAS_DATADIR
     try {
-        ro.dataDir = engine::DataDir::resolve(options.dataDir.empty() ? std::nullopt
-                                                                       : std::optional<std::string>(options.dataDir.string()));
+        ro.dataDir = engine::DataDir::resolve(
+            options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir.string()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -7,7 +7,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Trimlands without a window: runs the game for a number of frames and exits."};
     std::string assets = o.assetsDir.string(), data;
     app.add_option("--assets", assets, "folder of the game's content (build.json, scenes, data)");
-    app.add_option("--data-dir", data, "persistent data folder (default: $TRIMLANDS_DATA_DIR, then the user's data folder)");
+    app.add_option("--data-dir", data,
+                   "persistent data folder (default: $TRIMLANDS_DATA_DIR, then the user's data folder)");
     app.add_option("--frames", o.frames, "frames to run")->check(CLI::NonNegativeNumber);
     app.add_option("--fps", o.fps, "frames per second of the fixed frame time")->check(CLI::PositiveNumber);
     app.add_option("--seed", o.seed, "seed of the random numbers");

@@ -24,8 +24,8 @@ std::string readText(const std::filesystem::path& p, bool& ok) {
 }  // namespace
 
 AssetDatabase::AssetDatabase() : prototypes_(std::make_unique<Scene>("Prototypes", -1, "")) {
-    previousLinks_ = setAssetLinks({[this](const std::string& p) { return load(p); },
-                                    [this](const Object* o) { return pathOf(o); }});
+    previousLinks_ = setAssetLinks(
+        {[this](const std::string& p) { return load(p); }, [this](const Object* o) { return pathOf(o); }});
 }
 
 AssetDatabase::~AssetDatabase() {
@@ -103,7 +103,8 @@ Object* AssetDatabase::load(std::string_view rawPath) {
         } pop{loading_};
         SceneDocument d(std::move(doc), path);
         auto roots = d.createObjects(*prototypes_, false);
-        if (roots.size() != 1) throw std::runtime_error(fmt::format("{0}: a template must have exactly one root object", path));
+        if (roots.size() != 1)
+            throw std::runtime_error(fmt::format("{0}: a template must have exactly one root object", path));
         templates_[path] = roots[0];
         paths_[roots[0]] = path;
         d.applyFields();
@@ -111,7 +112,8 @@ Object* AssetDatabase::load(std::string_view rawPath) {
     }
     const Value* type = doc.find("type");
     if (!doc.isObject() || !type || !type->isString())
-        throw std::runtime_error(fmt::format("{0}: a data asset needs a \"type\" (or a template its \"objects\")", path));
+        throw std::runtime_error(
+            fmt::format("{0}: a data asset needs a \"type\" (or a template its \"objects\")", path));
     const TypeInfo* info = TypeRegistry::instance().find(type->asString());
     const TypeInfo* assetBase = TypeRegistry::instance().find<Asset>();
     if (!info || !assetBase || !info->isA(*assetBase) || !info->canCreate())
@@ -143,7 +145,9 @@ Object* AssetDatabase::load(std::string_view rawPath) {
     return &ref;
 }
 
-SceneObject* AssetDatabase::loadTemplate(std::string_view path) { return dynamic_cast<SceneObject*>(load(path)); }
+SceneObject* AssetDatabase::loadTemplate(std::string_view path) {
+    return dynamic_cast<SceneObject*>(load(path));
+}
 
 void AssetDatabase::adopt(std::unique_ptr<Asset> asset, std::string_view rawPath) {
     Asset& ref = *asset;
@@ -179,7 +183,8 @@ const BuildList& AssetDatabase::buildList() {
     for (size_t i = 0; i < scenes->size(); ++i) {
         const Value& s = scenes->asArray()[i];
         if (!s.isString() || normalise(s.asString()).empty())
-            throw std::runtime_error(fmt::format("build.json: scene {0} must be a path inside the assets folder", i));
+            throw std::runtime_error(
+                fmt::format("build.json: scene {0} must be a path inside the assets folder", i));
         list.scenePaths.push_back(normalise(s.asString()));
     }
     buildList_ = std::move(list);

@@ -10,7 +10,8 @@ namespace engine {
 
 namespace {
 SceneObject& cloneInto(const SceneObject& original) {
-    if (original.isDestroyed()) throw std::logic_error("[engine::instantiate] the original has been destroyed");
+    if (original.isDestroyed())
+        throw std::logic_error("[engine::instantiate] the original has been destroyed");
     AssetDatabase& db = AssetDatabase::current();
     SceneDocument doc(SceneDocument::write(original), "instantiate of '" + original.name() + "'");
     auto roots = doc.createObjects(db.prototypes(), false);

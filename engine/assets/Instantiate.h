@@ -10,7 +10,8 @@ namespace engine {
 
 // A clone of `original` under `parent` (nullptr: the root of the active scene). It keeps the
 // original's local placement under the new parent unless `worldPositionStays`.
-SceneObject& instantiate(const SceneObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+SceneObject& instantiate(const SceneObject& original, Transform* parent = nullptr,
+                         bool worldPositionStays = false);
 // A clone placed at a world position and rotation, optionally under `parent`.
 SceneObject& instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                          Transform* parent = nullptr);

@@ -42,7 +42,8 @@ private:
 };
 
 Vector3 readVector3(const Value& v, const char* what) {
-    if (!v.isArray() || v.size() != 3) throw std::runtime_error(fmt::format("'{0}' must be an array of 3 numbers", what));
+    if (!v.isArray() || v.size() != 3)
+        throw std::runtime_error(fmt::format("'{0}' must be an array of 3 numbers", what));
     Vector3 out;
     for (int i = 0; i < 3; ++i) {
         const Value& e = v.asArray()[i];
@@ -57,7 +58,8 @@ Quaternion readRotation(const Value& v) {
         float f[4];
         for (int i = 0; i < 4; ++i) {
             const Value& e = v.asArray()[i];
-            if (!e.isNumber()) throw std::runtime_error("'rotation' must be 3 Euler angles or a quaternion [x, y, z, w]");
+            if (!e.isNumber())
+                throw std::runtime_error("'rotation' must be 3 Euler angles or a quaternion [x, y, z, w]");
             f[i] = static_cast<float>(e.asDouble());
         }
         return glm::normalize(Quaternion(f[3], f[0], f[1], f[2]));
@@ -66,11 +68,14 @@ Quaternion readRotation(const Value& v) {
     throw std::runtime_error("'rotation' must be 3 Euler angles or a quaternion [x, y, z, w]");
 }
 
-std::string objectLabel(const std::string& name, std::int64_t id) { return fmt::format("object '{0}' (id {1})", name, id); }
+std::string objectLabel(const std::string& name, std::int64_t id) {
+    return fmt::format("object '{0}' (id {1})", name, id);
+}
 
 }  // namespace
 
-SceneDocument::SceneDocument(Value doc, std::string path) : doc_(std::move(doc)), path_(std::move(path)), idSalt_(path_) {
+SceneDocument::SceneDocument(Value doc, std::string path)
+    : doc_(std::move(doc)), path_(std::move(path)), idSalt_(path_) {
     if (!doc_.isObject()) fail("document", "expected an object with an \"objects\" array");
     const Value* objects = doc_.find("objects");
     if (!objects || !objects->isArray()) fail("document", "expected an \"objects\" array");
@@ -80,14 +85,16 @@ SceneDocument::SceneDocument(Value doc, std::string path) : doc_(std::move(doc))
         if (!e.isObject()) fail(fmt::format("entry {0}", i), "expected an object");
         const Value* id = e.find("id");
         if (!id || !id->isInt()) fail(fmt::format("entry {0}", i), "\"id\" must be an integer");
-        if (!seen.insert(id->asInt()).second) fail(fmt::format("entry {0}", i), fmt::format("duplicate id {0}", id->asInt()));
+        if (!seen.insert(id->asInt()).second)
+            fail(fmt::format("entry {0}", i), fmt::format("duplicate id {0}", id->asInt()));
     }
 }
 
 SceneDocument SceneDocument::fromFile(const std::string& assetPath) {
     AssetDatabase& db = AssetDatabase::current();
     const std::string norm = AssetDatabase::normalise(assetPath);
-    if (norm.empty()) throw std::runtime_error(fmt::format("{0}: not a path inside the assets folder", assetPath));
+    if (norm.empty())
+        throw std::runtime_error(fmt::format("{0}: not a path inside the assets folder", assetPath));
     const auto file = db.fileOf(norm);
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error(fmt::format("{0}: file not found", norm));
@@ -113,7 +120,9 @@ std::vector<SceneObject*> SceneDocument::createObjects(Scene& into, bool stableI
         if (!p->isInt()) fail(objectLabel(child->name(), id), "\"parent\" must be an object id");
         auto it = ids_.find(p->asInt());
         auto* parent = it == ids_.end() ? nullptr : dynamic_cast<SceneObject*>(it->second);
-        if (!parent) fail(objectLabel(child->name(), id), fmt::format("parent {0} is not an object of this file", p->asInt()));
+        if (!parent)
+            fail(objectLabel(child->name(), id),
+                 fmt::format("parent {0} is not an object of this file", p->asInt()));
         if (parent == child) fail(objectLabel(child->name(), id), "an object cannot be its own parent");
         for (SceneObject* a = parent; a; a = a->parent())
             if (a == child) fail(objectLabel(child->name(), id), "the parent links form a cycle");
@@ -141,11 +150,13 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
             auto nested = std::make_unique<SceneDocument>(SceneDocument::fromFile(t->asString()));
             nested->idSalt_ = fmt::format("{0}#{1}>{2}", idSalt_, id, nested->path_);
             auto nestedRoots = nested->createObjects(into, stableIds);
-            if (nestedRoots.size() != 1) fail(label, fmt::format("template '{0}' must have exactly one root", t->asString()));
+            if (nestedRoots.size() != 1)
+                fail(label, fmt::format("template '{0}' must have exactly one root", t->asString()));
             obj = nestedRoots[0];
             if (e.find("name")) obj->setName(name);
             if (const Value* f = e.find("fields")) {
-                if (!f->isObject()) fail(label, "\"fields\" of a template instance must map component types to fields");
+                if (!f->isObject())
+                    fail(label, "\"fields\" of a template instance must map component types to fields");
                 for (const auto& [typeName, fields] : f->members()) {
                     Component* target = nullptr;
                     for (auto& c : obj->components())
@@ -166,7 +177,8 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
             obj->setTag(tag->asString());
         }
         if (const Value* layer = e.find("layer")) {
-            if (!layer->isInt() || layer->asInt() < 0 || layer->asInt() > 31) fail(label, "\"layer\" must be a layer number 0..31");
+            if (!layer->isInt() || layer->asInt() < 0 || layer->asInt() > 31)
+                fail(label, "\"layer\" must be a layer number 0..31");
             obj->setLayer(static_cast<int>(layer->asInt()));
         }
         if (const Value* active = e.find("active")) {
@@ -184,10 +196,13 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
                     fail(label, fmt::format("unknown transform type '{0}'", type->asString()));
                 if (obj->transform().typeName() != type->asString()) {
                     std::unique_ptr<Object> made = info->create();
-                    obj->swapTransform(std::unique_ptr<Transform>(static_cast<Transform*>(made.release())), info->hooks());
+                    obj->swapTransform(std::unique_ptr<Transform>(static_cast<Transform*>(made.release())),
+                                       info->hooks());
                 }
             }
-            if (const Value* f = tr->find("fields")) pending_.push_back({&obj->transform(), f, name, id, -1, std::string(obj->transform().typeName())});
+            if (const Value* f = tr->find("fields"))
+                pending_.push_back(
+                    {&obj->transform(), f, name, id, -1, std::string(obj->transform().typeName())});
         }
         Transform& t = obj->transform();
         try {
@@ -211,18 +226,25 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
                 }
                 std::int64_t cid = -1;
                 if (const Value* ci = c.find("id")) {
-                    if (!ci->isInt()) fail(label, fmt::format("component '{0}': \"id\" must be an integer", type->asString()));
+                    if (!ci->isInt())
+                        fail(label,
+                             fmt::format("component '{0}': \"id\" must be an integer", type->asString()));
                     cid = ci->asInt();
-                    if (ids_.count(cid)) fail(label, fmt::format("component '{0}': duplicate id {1}", type->asString(), cid));
+                    if (ids_.count(cid))
+                        fail(label, fmt::format("component '{0}': duplicate id {1}", type->asString(), cid));
                     ids_[cid] = comp;
                     if (stableIds) comp->assignStableId(stableIdFor(idSalt_, cid));
                 }
                 if (const Value* en = c.find("enabled")) {
-                    if (!en->isBool()) fail(label, fmt::format("component '{0}': \"enabled\" must be true or false", type->asString()));
+                    if (!en->isBool())
+                        fail(label, fmt::format("component '{0}': \"enabled\" must be true or false",
+                                                type->asString()));
                     comp->setEnabled(en->asBool());
                 }
                 if (const Value* f = c.find("fields")) {
-                    if (!f->isObject()) fail(label, fmt::format("component '{0}': \"fields\" must be an object", type->asString()));
+                    if (!f->isObject())
+                        fail(label,
+                             fmt::format("component '{0}': \"fields\" must be an object", type->asString()));
                     pending_.push_back({comp, f, name, id, cid, type->asString()});
                 }
             }
@@ -243,7 +265,8 @@ void SceneDocument::applyFields() {
         try {
             readFields(*p.component, *p.fields, ctx);
         } catch (const std::exception& ex) {
-            fail(fmt::format("{0}, component '{1}'", objectLabel(p.objectName, p.objectId), p.typeName), ex.what());
+            fail(fmt::format("{0}, component '{1}'", objectLabel(p.objectName, p.objectId), p.typeName),
+                 ex.what());
         }
     }
     pending_.clear();
@@ -298,8 +321,9 @@ Value SceneDocument::write(const SceneObject& root) {
         for (auto& c : o->components()) {
             if (c.get() == &o->transform() || c->isDestroyed()) continue;
             if (!TypeRegistry::instance().typeOf(*c))
-                throw std::runtime_error(fmt::format("[engine::instantiate] component type '{0}' on '{1}' is not registered",
-                                                     c->typeName(), o->name()));
+                throw std::runtime_error(
+                    fmt::format("[engine::instantiate] component type '{0}' on '{1}' is not registered",
+                                c->typeName(), o->name()));
             Value ce = Value::object();
             ce.set("type", Value(std::string(c->typeName())));
             ce.set("id", Value(static_cast<long long>(ctx.ids[c.get()])));

@@ -35,7 +35,8 @@ public:
     float buildStep(Scene& into) override {
         switch (stage_++) {
             case 0:
-                doc_.emplace(text_ ? SceneDocument(json::parse(*text_, path_), path_) : SceneDocument::fromFile(path_));
+                doc_.emplace(text_ ? SceneDocument(json::parse(*text_, path_), path_)
+                                   : SceneDocument::fromFile(path_));
                 return 1.0f / 3.0f;
             case 1:
                 doc_->createObjects(into, true);
@@ -65,8 +66,10 @@ std::shared_ptr<AsyncOperation> failed(const std::string& text) {
 std::shared_ptr<AsyncOperation> start(int index, LoadSceneMode mode, bool async) {
     const BuildList& list = Scenes::buildList();
     if (index < 0 || index >= static_cast<int>(list.scenePaths.size()))
-        return failed(fmt::format("[Scenes::load] Scene with build index {0} couldn't be loaded because it is not in the build list ({1} scenes)",
-                                  index, list.scenePaths.size()));
+        return failed(
+            fmt::format("[Scenes::load] Scene with build index {0} couldn't be loaded because it is not in "
+                        "the build list ({1} scenes)",
+                        index, list.scenePaths.size()));
     auto src = std::make_unique<FileSceneSource>(list.scenePaths[index], index);
     Runtime& rt = Runtime::current();
     return async ? rt.loadSceneAsync(std::move(src), mode) : rt.loadScene(std::move(src), mode);
@@ -79,27 +82,38 @@ int indexByName(std::string_view name) { return Scenes::buildList().indexOf(name
 const BuildList& Scenes::buildList() { return AssetDatabase::current().buildList(); }
 int Scenes::sceneCountInBuildSettings() { return static_cast<int>(buildList().scenePaths.size()); }
 
-std::shared_ptr<AsyncOperation> Scenes::load(int buildIndex, LoadSceneMode mode) { return start(buildIndex, mode, false); }
+std::shared_ptr<AsyncOperation> Scenes::load(int buildIndex, LoadSceneMode mode) {
+    return start(buildIndex, mode, false);
+}
 std::shared_ptr<AsyncOperation> Scenes::load(std::string_view name, LoadSceneMode mode) {
     const int i = indexByName(name);
-    if (i < 0) return failed(fmt::format("[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
+    if (i < 0)
+        return failed(fmt::format(
+            "[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
     return start(i, mode, false);
 }
-std::shared_ptr<AsyncOperation> Scenes::loadAsync(int buildIndex, LoadSceneMode mode) { return start(buildIndex, mode, true); }
+std::shared_ptr<AsyncOperation> Scenes::loadAsync(int buildIndex, LoadSceneMode mode) {
+    return start(buildIndex, mode, true);
+}
 std::shared_ptr<AsyncOperation> Scenes::loadAsync(std::string_view name, LoadSceneMode mode) {
     const int i = indexByName(name);
-    if (i < 0) return failed(fmt::format("[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
+    if (i < 0)
+        return failed(fmt::format(
+            "[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
     return start(i, mode, true);
 }
 
-std::shared_ptr<AsyncOperation> Scenes::unloadAsync(Scene& scene) { return Runtime::current().unloadScene(scene); }
+std::shared_ptr<AsyncOperation> Scenes::unloadAsync(Scene& scene) {
+    return Runtime::current().unloadScene(scene);
+}
 std::shared_ptr<AsyncOperation> Scenes::unloadAsync(std::string_view name) {
     Scene* s = getSceneByName(name);
     if (!s) return failed(fmt::format("[Scenes::unloadAsync] Scene '{0}' is not loaded", name));
     return unloadAsync(*s);
 }
 
-std::shared_ptr<AsyncOperation> Scenes::loadFromText(std::string text, std::string path, LoadSceneMode mode, bool async) {
+std::shared_ptr<AsyncOperation> Scenes::loadFromText(std::string text, std::string path, LoadSceneMode mode,
+                                                     bool async) {
     auto src = std::make_unique<FileSceneSource>(std::move(path), -1, std::move(text));
     Runtime& rt = Runtime::current();
     return async ? rt.loadSceneAsync(std::move(src), mode) : rt.loadScene(std::move(src), mode);

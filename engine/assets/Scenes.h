@@ -25,14 +25,18 @@ public:
     [[nodiscard]] static int sceneCountInBuildSettings();
 
     static std::shared_ptr<AsyncOperation> load(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
-    static std::shared_ptr<AsyncOperation> load(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
-    static std::shared_ptr<AsyncOperation> loadAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
-    static std::shared_ptr<AsyncOperation> loadAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> load(std::string_view name,
+                                                LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> loadAsync(int buildIndex,
+                                                     LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> loadAsync(std::string_view name,
+                                                     LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<AsyncOperation> unloadAsync(Scene& scene);
     static std::shared_ptr<AsyncOperation> unloadAsync(std::string_view name);
     // Loads scene text directly (tests, tools); `path` names it in messages.
     static std::shared_ptr<AsyncOperation> loadFromText(std::string text, std::string path,
-                                                        LoadSceneMode mode = LoadSceneMode::Single, bool async = false);
+                                                        LoadSceneMode mode = LoadSceneMode::Single,
+                                                        bool async = false);
 
     [[nodiscard]] static Scene* activeScene();
     [[nodiscard]] static Scene* getSceneByName(std::string_view name);

@@ -23,8 +23,10 @@ bool Component::isActiveAndEnabled() const noexcept {
 
 RoutineHandle Component::startRoutine(Routine routine) {
     if (!owner_ || !owner_->activeInHierarchy() || isDestroyed()) {
-        Log::error(fmt::format("[Component::startRoutine] Routine couldn't be started because the scene object '{0}' is inactive!",
-                               owner_ ? owner_->name() : std::string("?")));
+        Log::error(
+            fmt::format("[Component::startRoutine] Routine couldn't be started because the scene object "
+                        "'{0}' is inactive!",
+                        owner_ ? owner_->name() : std::string("?")));
         return {};
     }
     return Runtime::current().startRoutine(*this, std::move(routine));

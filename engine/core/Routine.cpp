@@ -4,7 +4,8 @@
 
 namespace engine {
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
     detail::RoutineState* s = h.promise().state;
     if (!s) return std::noop_coroutine();
     if (!s->stack.empty() && s->stack.back() == h) s->stack.pop_back();
@@ -58,8 +59,10 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
     s->wait = kind;
     s->waitFrame = Time::frameCount();
     s->predicate = std::move(predicate);
-    if (kind == detail::WaitKind::ScaledSeconds) s->resumeAt = Time::timeAsDouble() + amount;
-    else if (kind == detail::WaitKind::RealSeconds) s->resumeAt = Time::realtimeSinceStartupAsDouble() + amount;
+    if (kind == detail::WaitKind::ScaledSeconds)
+        s->resumeAt = Time::timeAsDouble() + amount;
+    else if (kind == detail::WaitKind::RealSeconds)
+        s->resumeAt = Time::realtimeSinceStartupAsDouble() + amount;
 }
 
 WaitAwaiter seconds(float s) { return {detail::WaitKind::ScaledSeconds, s, {}}; }

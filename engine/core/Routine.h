@@ -33,7 +33,7 @@ struct RoutineState {
     std::vector<std::coroutine_handle<>> stack;  // innermost last; stack[0] is the root frame
     std::coroutine_handle<> root;
     WaitKind wait = WaitKind::None;
-    double resumeAt = 0;  // time for the seconds waits
+    double resumeAt = 0;      // time for the seconds waits
     long long waitFrame = 0;  // frame in which the wait began
     std::function<bool()> predicate;
     std::weak_ptr<RoutineState> awaited;  // for waiting on another routine
@@ -50,7 +50,9 @@ class Routine {
 public:
     struct promise_type {
         detail::RoutineState* state = nullptr;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }

@@ -10,8 +10,10 @@ Runtime* g_current = nullptr;
 
 void AsyncOperation::onCompleted(std::function<void(AsyncOperation&)> fn) {
     if (!fn) return;
-    if (done_) fn(*this);
-    else completed_.push_back(std::move(fn));
+    if (done_)
+        fn(*this);
+    else
+        completed_.push_back(std::move(fn));
 }
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
@@ -45,7 +47,9 @@ Runtime& Runtime::current() {
 }
 Runtime* Runtime::currentOrNull() noexcept { return g_current; }
 
-float Runtime::targetFrameSeconds() const { return targetFrameRate > 0 ? 1.0f / static_cast<float>(targetFrameRate) : 1.0f / 60.0f; }
+float Runtime::targetFrameSeconds() const {
+    return targetFrameRate > 0 ? 1.0f / static_cast<float>(targetFrameRate) : 1.0f / 60.0f;
+}
 
 // --- modules ---
 
@@ -161,7 +165,8 @@ void Runtime::flushStarts() {
 void Runtime::runList(int which) {
     auto& list = lists_[which];
     const size_t n = list.size();
-    void (Component::*fn)() = which == 0 ? &Component::update : (which == 1 ? &Component::fixedUpdate : &Component::lateUpdate);
+    void (Component::*fn)() =
+        which == 0 ? &Component::update : (which == 1 ? &Component::fixedUpdate : &Component::lateUpdate);
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (c && c->started_) {
@@ -260,7 +265,8 @@ void Runtime::activationChanged(SceneObject& obj, bool nowActive) {
 }
 
 void Runtime::componentEnabledChanged(Component& c) {
-    if (!c.owner_ || !c.owner_->activeInHierarchy() || !c.owner_->scene_ || !c.owner_->scene_->loaded_) return;
+    if (!c.owner_ || !c.owner_->activeInHierarchy() || !c.owner_->scene_ || !c.owner_->scene_->loaded_)
+        return;
     if (c.enabled_) {
         if (!c.awoken_) {
             c.awoken_ = true;
@@ -286,7 +292,6 @@ void Runtime::awakeAndEnable(SceneObject& obj) {
     for (auto& cell : kids)
         if (auto* k = static_cast<SceneObject*>(cell->target)) awakeAndEnable(*k);
 }
-
 
 void Runtime::activateScene(Scene& scene) {
     scene.loaded_ = true;
@@ -324,7 +329,8 @@ void Runtime::destroyNow(Object& obj) {
         destroyObjectNow(*so);
     } else if (auto* c = dynamic_cast<Component*>(&obj)) {
         if (dynamic_cast<Transform*>(c)) {
-            Log::error("[Runtime::destroy] a Transform cannot be destroyed; destroy its scene object instead");
+            Log::error(
+                "[Runtime::destroy] a Transform cannot be destroyed; destroy its scene object instead");
             return;
         }
         destroyComponentNow(*c);
@@ -511,7 +517,8 @@ void Runtime::quit() {
         },
         false);
     for (auto& cell : comps)
-        if (auto* c = static_cast<Component*>(cell->target)) guarded(*c, "onApplicationQuit", &Component::onApplicationQuit);
+        if (auto* c = static_cast<Component*>(cell->target))
+            guarded(*c, "onApplicationQuit", &Component::onApplicationQuit);
     quitDone_ = true;
     g_current = before ? before : this;
 }
@@ -578,7 +585,8 @@ std::shared_ptr<AsyncOperation> Runtime::loadScene(std::unique_ptr<SceneSource> 
     return op;
 }
 
-std::shared_ptr<AsyncOperation> Runtime::loadSceneAsync(std::unique_ptr<SceneSource> source, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> Runtime::loadSceneAsync(std::unique_ptr<SceneSource> source,
+                                                        LoadSceneMode mode) {
     auto op = std::make_shared<AsyncOperation>();
     pendingLoads_.push_back({std::move(source), mode, true, op, nullptr, 0});
     return op;
@@ -666,7 +674,8 @@ void Runtime::processSceneLoads() {
         }
         try {
             if (!l.scene)
-                l.scene = std::make_unique<Scene>(l.source->sceneName(), l.source->buildIndex(), l.source->scenePath());
+                l.scene = std::make_unique<Scene>(l.source->sceneName(), l.source->buildIndex(),
+                                                  l.source->scenePath());
             if (l.async) {
                 if (l.built < 1.0f) l.built = l.source->buildStep(*l.scene);
                 l.op->progress_ = std::min(l.built, 1.0f) * 0.9f;
@@ -786,10 +795,18 @@ void Runtime::resumeRoutines(bool endOfFramePass) {
             ready = s->wait == WaitKind::EndOfFrame;
         } else {
             switch (s->wait) {
-                case WaitKind::None: ready = laterFrame; break;
-                case WaitKind::NextFrame: ready = laterFrame; break;
-                case WaitKind::ScaledSeconds: ready = laterFrame && time_.time + 1e-9 >= s->resumeAt; break;
-                case WaitKind::RealSeconds: ready = laterFrame && time_.realtime + 1e-9 >= s->resumeAt; break;
+                case WaitKind::None:
+                    ready = laterFrame;
+                    break;
+                case WaitKind::NextFrame:
+                    ready = laterFrame;
+                    break;
+                case WaitKind::ScaledSeconds:
+                    ready = laterFrame && time_.time + 1e-9 >= s->resumeAt;
+                    break;
+                case WaitKind::RealSeconds:
+                    ready = laterFrame && time_.realtime + 1e-9 >= s->resumeAt;
+                    break;
                 case WaitKind::Until:
                     try {
                         ready = laterFrame && (!s->predicate || s->predicate());
@@ -803,7 +820,9 @@ void Runtime::resumeRoutines(bool endOfFramePass) {
                     ready = !a || a->finished;
                     break;
                 }
-                case WaitKind::EndOfFrame: ready = false; break;
+                case WaitKind::EndOfFrame:
+                    ready = false;
+                    break;
             }
         }
         if (!ready || s->finished) continue;

@@ -160,7 +160,7 @@ public:
             [&](SceneObject& o) {
                 found = o.getComponent<T>();
                 if (found && !includeInactive) {
-                    if constexpr (requires(T* t) { t->enabled(); })
+                    if constexpr (requires(T * t) { t->enabled(); })
                         if (!static_cast<Component*>(found)->enabled()) found = nullptr;
                 }
                 return found == nullptr;

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-Scene::Scene(std::string name, int buildIndex, std::string path) : buildIndex_(buildIndex), path_(std::move(path)) {
+Scene::Scene(std::string name, int buildIndex, std::string path)
+    : buildIndex_(buildIndex), path_(std::move(path)) {
     setName(std::move(name));
 }
 
@@ -24,8 +25,10 @@ SceneObject& Scene::createObject(std::string name) {
 }
 
 void Scene::addRoot(SceneObject* obj, int index) {
-    if (index < 0 || index >= static_cast<int>(roots_.size())) roots_.push_back(obj);
-    else roots_.insert(roots_.begin() + index, obj);
+    if (index < 0 || index >= static_cast<int>(roots_.size()))
+        roots_.push_back(obj);
+    else
+        roots_.insert(roots_.begin() + index, obj);
 }
 
 void Scene::removeRoot(SceneObject* obj) {

@@ -43,7 +43,7 @@ private:
     int buildIndex_;
     std::string path_;
     std::vector<SceneObject*> roots_;  // owned
-    bool loaded_ = false;   // activated: objects get lifecycle calls
+    bool loaded_ = false;              // activated: objects get lifecycle calls
     bool persistent_ = false;
 };
 

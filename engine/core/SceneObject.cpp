@@ -71,7 +71,8 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component, std::
 
 void SceneObject::attach(std::unique_ptr<Component> c, std::uint32_t hooks) {
     if (isDestroyed()) throw std::logic_error("[SceneObject::addComponent] the object has been destroyed");
-    if (dynamic_cast<Transform*>(c.get())) throw std::logic_error("[SceneObject::addComponent] an object has exactly one Transform");
+    if (dynamic_cast<Transform*>(c.get()))
+        throw std::logic_error("[SceneObject::addComponent] an object has exactly one Transform");
     c->owner_ = this;
     c->hooks_ = hooks;
     Component& ref = *c;
@@ -81,7 +82,8 @@ void SceneObject::attach(std::unique_ptr<Component> c, std::uint32_t hooks) {
 }
 
 void SceneObject::swapTransform(std::unique_ptr<Transform> t, std::uint32_t hooks) {
-    if (isDestroyed()) throw std::logic_error("[SceneObject::replaceTransform] the object has been destroyed");
+    if (isDestroyed())
+        throw std::logic_error("[SceneObject::replaceTransform] the object has been destroyed");
     Transform* old = transform_;
     t->owner_ = this;
     t->hooks_ = hooks;

@@ -104,7 +104,9 @@ public:
         return nullptr;
     }
 
-    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept { return components_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept {
+        return components_;
+    }
     [[nodiscard]] SceneObject* parent() const noexcept { return parent_; }
     [[nodiscard]] const std::vector<SceneObject*>& children() const noexcept { return children_; }
     [[nodiscard]] SceneObject* root() noexcept;

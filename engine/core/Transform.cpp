@@ -18,8 +18,10 @@ void Transform::markDirty() {
     if (!ownerOrNull()) return;
     for (SceneObject* c : sceneObject().children_) {
         Transform& t = c->transform();
-        if (!t.dirty_) t.markDirty();
-        else ++t.version_;
+        if (!t.dirty_)
+            t.markDirty();
+        else
+            ++t.version_;
     }
 }
 
@@ -94,7 +96,8 @@ void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
         setLocalPositionAndRotation(p, q);
         return;
     }
-    setLocalPositionAndRotation(Vector3(par->worldToLocalMatrix() * Vector4(p, 1.0f)), glm::inverse(par->rotation()) * q);
+    setLocalPositionAndRotation(Vector3(par->worldToLocalMatrix() * Vector4(p, 1.0f)),
+                                glm::inverse(par->rotation()) * q);
 }
 
 Vector3 Transform::forward() const { return rotation() * math::kForward; }
@@ -107,13 +110,17 @@ void Transform::translate(const Vector3& d, Space space) {
 
 void Transform::rotate(const Vector3& eulerDegrees, Space space) {
     const Quaternion e = math::euler(eulerDegrees);
-    if (space == Space::Self) setLocalRotation(localRotation_ * e);
-    else setRotation(e * rotation());
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * e);
+    else
+        setRotation(e * rotation());
 }
 
 void Transform::rotate(const Vector3& axis, float degrees, Space space) {
-    if (space == Space::Self) setLocalRotation(localRotation_ * math::angleAxis(degrees, axis));
-    else setRotation(math::angleAxis(degrees, axis) * rotation());
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * math::angleAxis(degrees, axis));
+    else
+        setRotation(math::angleAxis(degrees, axis) * rotation());
 }
 
 void Transform::rotateAround(const Vector3& point, const Vector3& axis, float degrees) {
@@ -127,13 +134,17 @@ void Transform::lookAt(const Vector3& target, const Vector3& worldUp) {
     setRotation(math::lookRotation(d, worldUp));
 }
 
-Vector3 Transform::transformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.0f)); }
+Vector3 Transform::transformPoint(const Vector3& p) const {
+    return Vector3(localToWorldMatrix() * Vector4(p, 1.0f));
+}
 Vector3 Transform::inverseTransformPoint(const Vector3& p) const {
     return Vector3(worldToLocalMatrix() * Vector4(p, 1.0f));
 }
 Vector3 Transform::transformDirection(const Vector3& d) const { return rotation() * d; }
 Vector3 Transform::inverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
-Vector3 Transform::transformVector(const Vector3& v) const { return Vector3(localToWorldMatrix() * Vector4(v, 0.0f)); }
+Vector3 Transform::transformVector(const Vector3& v) const {
+    return Vector3(localToWorldMatrix() * Vector4(v, 0.0f));
+}
 Vector3 Transform::inverseTransformVector(const Vector3& v) const {
     return Vector3(worldToLocalMatrix() * Vector4(v, 0.0f));
 }
@@ -149,7 +160,8 @@ void Transform::setParent(Transform* parentT, bool worldPositionStays) {
     if (newP == me.parent_) return;
     for (SceneObject* a = newP; a; a = a->parent_) {
         if (a == &me) {
-            Log::error("[Transform::setParent] an object cannot become a child of itself or of its descendants");
+            Log::error(
+                "[Transform::setParent] an object cannot become a child of itself or of its descendants");
             return;
         }
     }
@@ -178,7 +190,8 @@ void Transform::setParent(Transform* parentT, bool worldPositionStays) {
             localPosition_ = Vector3(pt.worldToLocalMatrix() * Vector4(wp, 1.0f));
             localRotation_ = glm::normalize(glm::inverse(pt.rotation()) * wr);
             const Vector3 ps = pt.lossyScale();
-            localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+            localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0,
+                                  ps.z != 0 ? ws.z / ps.z : 0);
         } else {
             localPosition_ = wp;
             localRotation_ = wr;
@@ -207,7 +220,8 @@ int Transform::siblingIndex() const {
 
 void Transform::setSiblingIndex(int index) {
     SceneObject& me = sceneObject();
-    std::vector<SceneObject*>* list = me.parent_ ? &me.parent_->children_ : (me.scene_ ? &me.scene_->roots_ : nullptr);
+    std::vector<SceneObject*>* list =
+        me.parent_ ? &me.parent_->children_ : (me.scene_ ? &me.scene_->roots_ : nullptr);
     if (!list) return;
     list->erase(std::remove(list->begin(), list->end(), &me), list->end());
     index = std::clamp(index, 0, static_cast<int>(list->size()));

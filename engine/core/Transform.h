@@ -46,7 +46,9 @@ public:
     void rotate(const Vector3& axis, float degrees, Space space = Space::Self);
     void rotateAround(const Vector3& point, const Vector3& axis, float degrees);
     void lookAt(const Vector3& worldPosition, const Vector3& worldUp = math::kUp);
-    void lookAt(const Transform& target, const Vector3& worldUp = math::kUp) { lookAt(target.position(), worldUp); }
+    void lookAt(const Transform& target, const Vector3& worldUp = math::kUp) {
+        lookAt(target.position(), worldUp);
+    }
 
     [[nodiscard]] Vector3 transformPoint(const Vector3& p) const;
     [[nodiscard]] Vector3 inverseTransformPoint(const Vector3& p) const;

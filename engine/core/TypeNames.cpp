@@ -19,15 +19,19 @@ Table& table() {
 }
 std::string unqualified(const char* mangled) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                             std::free);
     std::string s = status == 0 && d ? d.get() : mangled;
     // Drop namespaces outside template arguments.
     int depth = 0;
     size_t cut = 0;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '<') ++depth;
-        else if (s[i] == '>') --depth;
-        else if (depth == 0 && s[i] == ':' && i + 1 < s.size() && s[i + 1] == ':') cut = i + 2;
+        if (s[i] == '<')
+            ++depth;
+        else if (s[i] == '>')
+            --depth;
+        else if (depth == 0 && s[i] == ':' && i + 1 < s.size() && s[i + 1] == ':')
+            cut = i + 2;
     }
     return s.substr(cut);
 }

@@ -9,7 +9,9 @@ Color Color::lerpUnclamped(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-Color Color::lerp(const Color& a, const Color& b, float t) { return lerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f)); }
+Color Color::lerp(const Color& a, const Color& b, float t) {
+    return lerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f));
+}
 
 bool Color::fromHex(const std::string& text, Color& out) {
     if (text.size() != 7 && text.size() != 9) return false;

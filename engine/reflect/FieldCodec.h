@@ -133,7 +133,10 @@ struct FieldCodec<Value> {
 namespace detail {
 template <int N>
 void readFloats(float* out, const Value& v) {
-    if (!v.isArray() || v.size() != N) fieldTypeError(N == 2 ? "an array of 2 numbers" : (N == 3 ? "an array of 3 numbers" : "an array of 4 numbers"), v);
+    if (!v.isArray() || v.size() != N)
+        fieldTypeError(
+            N == 2 ? "an array of 2 numbers" : (N == 3 ? "an array of 3 numbers" : "an array of 4 numbers"),
+            v);
     for (int i = 0; i < N; ++i) {
         const Value& e = v.asArray()[i];
         if (!e.isNumber()) fieldTypeError("a number", e);
@@ -180,7 +183,8 @@ struct FieldCodec<Color> {
     static Value write(const Color& c, WriteContext&) { return detail::writeFloats<4>(&c.r); }
     static void read(Color& c, const Value& v, ReadContext&) {
         if (v.isString()) {
-            if (!Color::fromHex(v.asString(), c)) detail::fieldTypeError("a colour (\"#RRGGBB\" or [r, g, b, a])", v);
+            if (!Color::fromHex(v.asString(), c))
+                detail::fieldTypeError("a colour (\"#RRGGBB\" or [r, g, b, a])", v);
             return;
         }
         if (v.isArray() && v.size() == 3) {
@@ -232,7 +236,9 @@ struct FieldCodec<Ref<T>> {
             return;
         }
         T* t = detail::castReference<T>(o);
-        if (!t) detail::fieldError(fmt::format("the referenced object '{0}' is not a {1}", o->name(), TypeNames::of(typeid(T))));
+        if (!t)
+            detail::fieldError(
+                fmt::format("the referenced object '{0}' is not a {1}", o->name(), TypeNames::of(typeid(T))));
         r.reset(t);
     }
 };

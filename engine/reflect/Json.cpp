@@ -12,16 +12,21 @@ using nj = nlohmann::ordered_json;
 
 Value fromNlohmann(const nj& j) {
     switch (j.type()) {
-        case nj::value_t::null: return Value();
-        case nj::value_t::boolean: return Value(j.get<bool>());
-        case nj::value_t::number_integer: return Value(j.get<std::int64_t>());
+        case nj::value_t::null:
+            return Value();
+        case nj::value_t::boolean:
+            return Value(j.get<bool>());
+        case nj::value_t::number_integer:
+            return Value(j.get<std::int64_t>());
         case nj::value_t::number_unsigned: {
             const auto u = j.get<std::uint64_t>();
             if (u > static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<double>(u));
             return Value(static_cast<std::int64_t>(u));
         }
-        case nj::value_t::number_float: return Value(j.get<double>());
-        case nj::value_t::string: return Value(j.get<std::string>());
+        case nj::value_t::number_float:
+            return Value(j.get<double>());
+        case nj::value_t::string:
+            return Value(j.get<std::string>());
         case nj::value_t::array: {
             Value a = Value::array();
             for (auto& e : j) a.push(fromNlohmann(e));
@@ -32,7 +37,8 @@ Value fromNlohmann(const nj& j) {
             for (auto it = j.begin(); it != j.end(); ++it) o.set(it.key(), fromNlohmann(it.value()));
             return o;
         }
-        default: throw ParseError("unsupported JSON value");
+        default:
+            throw ParseError("unsupported JSON value");
     }
 }
 
@@ -40,16 +46,32 @@ void writeString(std::string& out, const std::string& s) {
     out.push_back('"');
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
-                if (c < 0x20) out += fmt::format("\\u{:04x}", c);
-                else out.push_back(static_cast<char>(c));
+                if (c < 0x20)
+                    out += fmt::format("\\u{:04x}", c);
+                else
+                    out.push_back(static_cast<char>(c));
         }
     }
     out.push_back('"');
@@ -76,11 +98,21 @@ void writeValue(std::string& out, const Value& v, int indent, int depth) {
         out.append(static_cast<size_t>(d * indent), ' ');
     };
     switch (v.kind()) {
-        case Value::Kind::Null: out += "null"; break;
-        case Value::Kind::Bool: out += v.asBool() ? "true" : "false"; break;
-        case Value::Kind::Int: out += fmt::format("{}", v.asInt()); break;
-        case Value::Kind::Float: writeNumber(out, v); break;
-        case Value::Kind::String: writeString(out, v.asString()); break;
+        case Value::Kind::Null:
+            out += "null";
+            break;
+        case Value::Kind::Bool:
+            out += v.asBool() ? "true" : "false";
+            break;
+        case Value::Kind::Int:
+            out += fmt::format("{}", v.asInt());
+            break;
+        case Value::Kind::Float:
+            writeNumber(out, v);
+            break;
+        case Value::Kind::String:
+            writeString(out, v.asString());
+            break;
         case Value::Kind::Array: {
             out.push_back('[');
             const auto& a = v.asArray();

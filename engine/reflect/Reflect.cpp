@@ -112,7 +112,9 @@ bool TypeInfo::isA(const TypeInfo& other) const {
 }
 
 std::unique_ptr<Object> TypeInfo::create() const {
-    if (!factory_) throw std::logic_error(fmt::format("[TypeInfo::create] type '{0}' cannot be created (abstract or not an object)", name_));
+    if (!factory_)
+        throw std::logic_error(fmt::format(
+            "[TypeInfo::create] type '{0}' cannot be created (abstract or not an object)", name_));
     return factory_();
 }
 
@@ -138,8 +140,10 @@ Value writeReference(const Object* obj, WriteContext& ctx) {
         if (auto* c = dynamic_cast<const Component*>(obj)) path = ctx.assetPathOf(&c->sceneObject());
     }
     Value v = Value::object();
-    if (!path.empty()) v.set("$asset", Value(path));
-    else v.set("instanceID", Value(static_cast<long long>(obj->instanceId())));
+    if (!path.empty())
+        v.set("$asset", Value(path));
+    else
+        v.set("instanceID", Value(static_cast<long long>(obj->instanceId())));
     return v;
 }
 
@@ -207,7 +211,9 @@ Value writeFields(const Object& obj) {
     return writeFields(obj, ctx);
 }
 
-void readFields(Object& obj, const Value& v, ReadContext& ctx) { detail::readStruct(requireType(obj), &obj, v, ctx); }
+void readFields(Object& obj, const Value& v, ReadContext& ctx) {
+    detail::readStruct(requireType(obj), &obj, v, ctx);
+}
 void readFields(Object& obj, const Value& v) {
     ReadContext ctx;
     readFields(obj, v, ctx);

@@ -145,27 +145,28 @@ public:
     template <class F, class C>
     TypeBuilder& field(std::string name, F C::*member) {
         static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
-        info_.addField(FieldInfo{
-            std::move(name),
-            [member](const void* obj, WriteContext& ctx) {
-                return FieldCodec<F>::write(static_cast<const T*>(obj)->*member, ctx);
-            },
-            [member](void* obj, const Value& v, ReadContext& ctx) {
-                FieldCodec<F>::read(static_cast<T*>(obj)->*member, v, ctx);
-            }});
+        info_.addField(FieldInfo{std::move(name),
+                                 [member](const void* obj, WriteContext& ctx) {
+                                     return FieldCodec<F>::write(static_cast<const T*>(obj)->*member, ctx);
+                                 },
+                                 [member](void* obj, const Value& v, ReadContext& ctx) {
+                                     FieldCodec<F>::read(static_cast<T*>(obj)->*member, v, ctx);
+                                 }});
         return *this;
     }
     // A field read and written through accessors.
     template <class F>
-    TypeBuilder& property(std::string name, std::function<F(const T&)> get, std::function<void(T&, const F&)> set) {
-        info_.addField(FieldInfo{
-            std::move(name),
-            [get](const void* obj, WriteContext& ctx) { return FieldCodec<F>::write(get(*static_cast<const T*>(obj)), ctx); },
-            [set](void* obj, const Value& v, ReadContext& ctx) {
-                F tmp{};
-                FieldCodec<F>::read(tmp, v, ctx);
-                set(*static_cast<T*>(obj), tmp);
-            }});
+    TypeBuilder& property(std::string name, std::function<F(const T&)> get,
+                          std::function<void(T&, const F&)> set) {
+        info_.addField(FieldInfo{std::move(name),
+                                 [get](const void* obj, WriteContext& ctx) {
+                                     return FieldCodec<F>::write(get(*static_cast<const T*>(obj)), ctx);
+                                 },
+                                 [set](void* obj, const Value& v, ReadContext& ctx) {
+                                     F tmp{};
+                                     FieldCodec<F>::read(tmp, v, ctx);
+                                     set(*static_cast<T*>(obj), tmp);
+                                 }});
         return *this;
     }
 
@@ -189,9 +190,11 @@ bool TypeRegistry::add(std::string name) {
             info.hooks_ = hookMaskOf<T>();
         }
     } else {
-        info.copyStruct_ = [](void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); };
+        info.copyStruct_ = [](void* dst, const void* src) {
+            *static_cast<T*>(dst) = *static_cast<const T*>(src);
+        };
     }
-    if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::reflect(b); }) {
         TypeBuilder<T> b(info);
         T::reflect(b);
     }
@@ -203,10 +206,10 @@ bool TypeRegistry::add(std::string name) {
 #define ENGINE_CONCAT_IMPL(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_IMPL(a, b)
 // Registers T (a class of the current namespace) with its registered base class.
-#define ENGINE_TYPE(T, Base) \
+#define ENGINE_TYPE(T, Base)                                                            \
     [[maybe_unused]] static const bool ENGINE_CONCAT(engineTypeRegistered_, __LINE__) = \
         ::engine::TypeRegistry::instance().add<T, Base>(#T);
 // Registers a plain record (not an engine object) used as a field type.
-#define ENGINE_STRUCT(T) \
+#define ENGINE_STRUCT(T)                                                                \
     [[maybe_unused]] static const bool ENGINE_CONCAT(engineTypeRegistered_, __LINE__) = \
         ::engine::TypeRegistry::instance().add<T, void>(#T);

@@ -1,7 +1,7 @@
 #include "engine/reflect/Value.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -16,13 +16,20 @@ const Value& nullValue() {
 
 const char* Value::kindName(Kind k) {
     switch (k) {
-        case Kind::Null: return "null";
-        case Kind::Bool: return "a boolean";
-        case Kind::Int: return "an integer";
-        case Kind::Float: return "a number";
-        case Kind::String: return "a text";
-        case Kind::Array: return "an array";
-        case Kind::Object: return "an object";
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return "a boolean";
+        case Kind::Int:
+            return "an integer";
+        case Kind::Float:
+            return "a number";
+        case Kind::String:
+            return "a text";
+        case Kind::Array:
+            return "an array";
+        case Kind::Object:
+            return "an object";
     }
     return "?";
 }
@@ -34,7 +41,8 @@ bool Value::asBool() const {
 std::int64_t Value::asInt() const {
     if (auto* i = std::get_if<std::int64_t>(&v_)) return *i;
     if (auto* d = std::get_if<double>(&v_)) {
-        if (std::isfinite(*d) && std::floor(*d) == *d && std::fabs(*d) < 9.2e18) return static_cast<std::int64_t>(*d);
+        if (std::isfinite(*d) && std::floor(*d) == *d && std::fabs(*d) < 9.2e18)
+            return static_cast<std::int64_t>(*d);
         wrongKind("an integer", kind());
     }
     wrongKind("an integer", kind());

@@ -34,8 +34,16 @@ public:
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(Array a) : v_(std::move(a)) {}
-    static Value object() { Value v; v.v_ = Members{}; return v; }
-    static Value array() { Value v; v.v_ = Array{}; return v; }
+    static Value object() {
+        Value v;
+        v.v_ = Members{};
+        return v;
+    }
+    static Value array() {
+        Value v;
+        v.v_ = Array{};
+        return v;
+    }
 
     [[nodiscard]] Kind kind() const noexcept { return static_cast<Kind>(v_.index()); }
     [[nodiscard]] bool isNull() const noexcept { return kind() == Kind::Null; }

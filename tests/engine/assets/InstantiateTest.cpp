@@ -18,7 +18,10 @@ struct Part : Component {
     static void reflect(TypeBuilder<Part>& t) {
         t.field("hp", &Part::hp).field("inner", &Part::inner).field("outside", &Part::outside);
     }
-    void awake() override { awokeWithChild = transform().childCount() > 0 && transform().getChild(0)->sceneObject().activeInHierarchy(); }
+    void awake() override {
+        awokeWithChild =
+            transform().childCount() > 0 && transform().getChild(0)->sceneObject().activeInHierarchy();
+    }
 };
 ENGINE_TYPE(Part, engine::Component)
 
@@ -54,7 +57,8 @@ TEST_F(InstantiateTest, CloneCopiesFieldsAndRemapsInnerReferences) {
 
 TEST_F(InstantiateTest, TemplateCloneAtPositionAndRotation) {
     testing_support::TempDir assets;
-    assets.write("templates/Box.json", R"({"objects":[{"id":1,"name":"Box","components":[{"type":"Part","fields":{"hp":3}}]}]})");
+    assets.write("templates/Box.json",
+                 R"({"objects":[{"id":1,"name":"Box","components":[{"type":"Part","fields":{"hp":3}}]}]})");
     engine::RuntimeOptions o;
     o.assetsDir = assets.path();
     engine::Runtime own(o);

@@ -49,7 +49,9 @@ protected:
         assets.write("scenes/A.json", kSceneA);
         assets.write("scenes/B.json", kSceneB);
         assets.write("data/Settings.json", R"({"type":"Settings","fields":{"level":3}})");
-        assets.write("templates/T.json", R"({"objects":[{"id":1,"name":"T","components":[{"type":"Probe","fields":{"value":9}}]}]})");
+        assets.write(
+            "templates/T.json",
+            R"({"objects":[{"id":1,"name":"T","components":[{"type":"Probe","fields":{"value":9}}]}]})");
         RuntimeOptions o;
         o.assetsDir = assets.path();
         o.dataDir = data.path();
@@ -187,8 +189,10 @@ TEST_F(SceneLoadingTest, BadContentNamesFileObjectAndField) {
         {R"({"objects":[{"id":1,"name":"X","components":[{"type":"Nope"}]}]})",
          "bad.json: object 'X' (id 1): unknown component type 'Nope'"},
         {R"({"objects":[{"id":1,"name":"X","components":[{"type":"Probe","fields":{"other":{"$ref":9}}}]}]})",
-         "bad.json: object 'X' (id 1), component 'Probe': field 'other': reference to a missing object (id 9)"},
-        {R"({"objects":[{"id":1,"name":"X","parent":5}]})", "bad.json: object 'X' (id 1): parent 5 is not an object of this file"},
+         "bad.json: object 'X' (id 1), component 'Probe': field 'other': reference to a missing object (id "
+         "9)"},
+        {R"({"objects":[{"id":1,"name":"X","parent":5}]})",
+         "bad.json: object 'X' (id 1): parent 5 is not an object of this file"},
         {R"({"objects":[{"id":1},{"id":1}]})", "bad.json: entry 1: duplicate id 1"},
         {R"({"objects":[{"id":1,"template":"templates/Missing"}]})", "templates/Missing: file not found"},
         {R"({"objects":)", "bad.json: malformed JSON"},

@@ -55,7 +55,8 @@ TEST_F(ReflectTest, FieldsAreListedBaseFirstInDeclarationOrder) {
     ASSERT_NE(info, nullptr);
     std::vector<std::string> names;
     for (auto* f : info->fields()) names.push_back(f->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"level", "speed", "on", "mode", "where", "tint", "ids", "entries", "target", "big"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"level", "speed", "on", "mode", "where", "tint", "ids",
+                                               "entries", "target", "big"}));
     auto& t = createObject("o").addComponent<Thing>();
     EXPECT_EQ(t.typeName(), "Thing");
 }

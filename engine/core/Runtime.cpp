@@ -519,6 +519,7 @@ void Runtime::quit() {
     for (auto& cell : comps)
         if (auto* c = static_cast<Component*>(cell->target))
             guarded(*c, "onApplicationQuit", &Component::onApplicationQuit);
+    forModules([](RuntimeModule& m) { m.onApplicationQuit(); });
     quitDone_ = true;
     g_current = before ? before : this;
 }

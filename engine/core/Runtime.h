@@ -41,6 +41,8 @@ public:
     virtual void onLateUpdate() {}
     virtual void onRender() {}
     virtual void onEndOfFrame() {}
+    // After every component's onApplicationQuit.
+    virtual void onApplicationQuit() {}
     // Lower runs first within a phase.
     [[nodiscard]] virtual int order() const { return 0; }
 };

@@ -1,0 +1,31 @@
+#pragma once
+// File access for everything that keeps data on the device: whole-file reads, atomic replacement
+// (a crash or power cut leaves either the old file or the new one, never a torn mix), appends,
+// and moving a damaged file aside so that nothing a player saved is overwritten.
+// Every failure throws std::runtime_error whose text names the method, the file and the reason.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class FileSystem {
+public:
+    [[nodiscard]] static bool exists(const std::filesystem::path& path);
+    // The whole file as bytes.
+    [[nodiscard]] static std::string readText(const std::filesystem::path& path);
+    // Writes `text` to a temporary file in the same folder, flushes it to the disk, renames it over
+    // `path` and flushes the folder. The folder is made when missing. On failure the old file is
+    // untouched and the temporary file is removed.
+    static void writeAtomic(const std::filesystem::path& path, std::string_view text);
+    // Appends `text` (the file and its folder are made when missing).
+    static void append(const std::filesystem::path& path, std::string_view text);
+    // Renames `path` to "<path>.<tag>-<n>" with the smallest n >= 1 that names no file yet, and
+    // returns the new path. Never replaces an existing file.
+    static std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view tag);
+    // The name of the temporary file writeAtomic uses for `path`.
+    [[nodiscard]] static std::filesystem::path temporaryPathFor(const std::filesystem::path& path);
+};
+
+}  // namespace engine

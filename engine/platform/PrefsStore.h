@@ -1,0 +1,75 @@
+#pragma once
+// The preference store of one runtime: integer, float and text values by key, kept in
+// "<data folder>/prefs.json". Loaded when the runtime first uses it; writes change memory only and
+// are written to the file at the end of a frame, at most once per second of real time, and always
+// on save(), once quitting has begun, and when the runtime goes. The file is replaced atomically.
+// A damaged file is reported, kept aside as "prefs.json.corrupt-<n>" and the store starts empty.
+// Reach it through the Prefs facade (or Runtime::current().module<PrefsStore>()).
+
+#include "engine/core/Runtime.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class PrefsStore : public RuntimeModule {
+public:
+    // Seconds of real time between two flushes made at the end of frames.
+    static constexpr double kFlushInterval = 1.0;
+    static constexpr const char* kFileName = "prefs.json";
+
+    // Loads "<options().dataDir>/prefs.json" of the current runtime. Without a data folder the
+    // values live in memory only.
+    PrefsStore();
+    // Writes pending changes.
+    ~PrefsStore() override;
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    [[nodiscard]] bool hasKey(std::string_view key) const;
+    // A key holding another kind of value reads as the default.
+    [[nodiscard]] int getInt(std::string_view key, int defaultValue = 0) const;
+    [[nodiscard]] float getFloat(std::string_view key, float defaultValue = 0.0f) const;
+    [[nodiscard]] std::string getString(std::string_view key, const std::string& defaultValue = {}) const;
+    // A set replaces whatever kind the key held. Keys and texts must be valid UTF-8, floats finite.
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+    void deleteKey(std::string_view key);
+    void deleteAll();
+    // Writes pending changes now (nothing when nothing changed).
+    void save();
+
+    [[nodiscard]] const std::filesystem::path& filePath() const noexcept { return path_; }
+    // Changes not yet in the file.
+    [[nodiscard]] bool hasPendingChanges() const noexcept { return dirty_; }
+    [[nodiscard]] size_t size() const noexcept { return values_.size(); }
+
+    void onEndOfFrame() override;
+    // After the other modules: what they change during a frame goes out with it.
+    [[nodiscard]] int order() const override { return 1000; }
+
+private:
+    using Entry = std::variant<int, float, std::string>;
+
+    void load();
+    void changed();
+    // Writes the file when there are pending changes; false (logged) when the write failed.
+    bool flush();
+    [[nodiscard]] std::string serialize() const;
+    [[nodiscard]] double now() const;
+
+    std::map<std::string, Entry, std::less<>> values_;
+    std::filesystem::path path_;  // empty: memory only
+    Runtime* runtime_ = nullptr;
+    bool dirty_ = false;
+    // A damaged file that could not be moved aside: never written over.
+    bool fileBlocked_ = false;
+    double lastFlush_ = -1e300;
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#include "engine/render/Light.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RenderWorld.h"
+
+namespace engine {
+
+Light::Light() = default;
+Light::~Light() = default;
+
+void Light::onEnable() { RenderWorld::current().add(this); }
+
+void Light::onDisable() {
+    if (RenderWorld* w = RenderWorld::find()) w->remove(this);
+}
+
+void Light::reflect(TypeBuilder<Light>& t) {
+    t.field("type", &Light::type)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range)
+        .field("spotAngle", &Light::spotAngle)
+        .field("shadows", &Light::shadows)
+        .field("shadowStrength", &Light::shadowStrength)
+        .field("cullingMask", &Light::cullingMask);
+}
+
+ENGINE_TYPE(Light, Component)
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+// Counters of one drawn frame, filled by the drawing backend and read by overlays and tests.
+// Headless runs leave them at zero.
+
+#include <cstdint>
+
+namespace engine {
+
+struct RenderStats {
+    std::int64_t frame = -1;  // Time::frameCount of the frame counted
+    int cameras = 0;
+    int drawCalls = 0;
+    int renderersDrawn = 0;
+    int renderersCulled = 0;
+    std::int64_t triangles = 0;
+    std::int64_t vertices = 0;
+    int particles = 0;
+    int texts = 0;
+    int uiElements = 0;
+    double frameMilliseconds = 0;  // time the backend spent drawing
+
+    // Zeroes the counters for frame `frameNumber`.
+    void begin(std::int64_t frameNumber) {
+        *this = RenderStats{};
+        frame = frameNumber;
+    }
+};
+
+}  // namespace engine

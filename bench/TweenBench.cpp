@@ -1,0 +1,144 @@
+// Cost per tween per frame of 10,000 running position tweens, against a plain loop over a
+// contiguous array that eases the same values with the same curve and writes them to the same
+// transforms, measured in the same run. A third run eases the values without writing them, to
+// show how much of either is the transform write.
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tweens.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+constexpr int kCount = 10000;
+constexpr float kFrame = 1.0f / 60;
+constexpr Ease kEase = Ease::InOutSine;
+
+Vector3 endOf(int i) { return {static_cast<float>(i % 100), 5.0f, static_cast<float>(i / 100)}; }
+
+struct World {
+    Runtime rt;
+    std::vector<Transform*> transforms;
+    World() {
+        rt.timeState().fixedDeltaTime = 1000.0f;  // no fixed steps: only the frame is measured
+        for (int i = 0; i < kCount; ++i) transforms.push_back(&rt.createObject("t").transform());
+        rt.tick(kFrame);
+    }
+};
+
+void BM_TweenEngine(benchmark::State& state) {
+    World w;
+    for (int i = 0; i < kCount; ++i)
+        Tweens::doMove(*w.transforms[i], endOf(i), 1.0f + 0.001f * static_cast<float>(i % 500))
+            .setEase(kEase)
+            .setLoops(-1, LoopType::Yoyo);
+    w.rt.tick(kFrame);  // every tween started
+    for (auto _ : state) {
+        w.rt.tick(kFrame);
+        benchmark::DoNotOptimize(w.transforms[0]->localPosition());
+    }
+    state.counters["ns_per_tween"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The same motion written by hand: start, end, time and direction in one contiguous array.
+struct Plain {
+    Transform* transform;
+    Vector3 from, to;
+    float elapsed, duration;
+    bool backward;
+};
+
+template <bool kWrite>
+void plainLoop(benchmark::State& state) {
+    World w;
+    std::vector<Plain> items;
+    items.reserve(kCount);
+    for (int i = 0; i < kCount; ++i)
+        items.push_back({w.transforms[i], w.transforms[i]->position(), endOf(i), 0.0f,
+                         1.0f + 0.001f * static_cast<float>(i % 500), false});
+    std::vector<Vector3> out(kWrite ? 0 : kCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i) {
+            Plain& p = items[i];
+            p.elapsed += kFrame;
+            if (p.elapsed >= p.duration) {
+                p.elapsed -= p.duration;
+                p.backward = !p.backward;
+            }
+            const float t = p.elapsed / p.duration;
+            const float e = Ease::evaluate(kEase, p.backward ? 1.0f - t : t);
+            const Vector3 v = p.from + (p.to - p.from) * e;
+            if constexpr (kWrite)
+                p.transform->setPosition(v);
+            else
+                out[i] = v;
+        }
+        benchmark::DoNotOptimize(w.transforms[0]->localPosition());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_tween"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PlainEasingLoop(benchmark::State& state) { plainLoop<true>(state); }
+void BM_PlainEasingLoopNoWrite(benchmark::State& state) { plainLoop<false>(state); }
+
+// Shared machines drift: medians of several repetitions, compared with each other.
+BENCHMARK(BM_TweenEngine)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PlainEasingLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PlainEasingLoopNoWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// Prints the ratios of the medians after the runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            // The median of the repetitions (single runs only when there are no repetitions).
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (!median && r.repetitions > 1) continue;
+            const std::string name = r.run_name.function_name;
+            const double perIter = r.GetAdjustedRealTime();
+            if (name.find("TweenEngine") != std::string::npos)
+                engine_ = perIter;
+            else if (name.find("NoWrite") != std::string::npos)
+                noWrite_ = perIter;
+            else
+                plain_ = perIter;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (engine_ > 0 && plain_ > 0)
+            std::printf("\ntween engine / plain easing loop, per tween: %.2fx (%.2f ns vs %.2f ns)\n",
+                        engine_ / plain_, engine_ * 1000.0 / kCount, plain_ * 1000.0 / kCount);
+        if (engine_ > 0 && noWrite_ > 0)
+            std::printf("tween engine / plain easing loop without transform writes: %.2fx (%.2f ns)\n",
+                        engine_ / noWrite_, noWrite_ * 1000.0 / kCount);
+    }
+
+private:
+    double engine_ = 0, plain_ = 0, noWrite_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,786 @@
+#include "engine/tween/TweenEngine.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+// Frame times are sums of float steps: 60 steps of 1/60 s may fall a hair short of 1 s.
+constexpr float kTimeEpsilon = 1e-5f;
+// A tween whose cycles are far shorter than a frame runs at most this many cycles per update.
+constexpr int kMaxCyclesPerUpdate = 1000;
+
+std::atomic<std::uint32_t> g_nextSerial{1};
+
+Quaternion quatOf(const float* f) { return Quaternion(f[3], f[0], f[1], f[2]); }
+void packQuat(const Quaternion& q, float* o) { o[0] = q.x, o[1] = q.y, o[2] = q.z, o[3] = q.w; }
+Vector3 vec3Of(const float* f) { return {f[0], f[1], f[2]}; }
+void packVec3(const Vector3& v, float* o) { o[0] = v.x, o[1] = v.y, o[2] = v.z; }
+
+// The offset of a punch at normalised time t, as a share of the punch: `oscillations` full swings
+// that die away linearly to exactly 0 at the end. The swings away from the punch direction are
+// scaled by `elasticity` (0: they stop at the start value; 1: as far as the punch itself).
+float punchCurve(float t, int oscillations, float elasticity) {
+    if (!(t > 0.0f) || t >= 1.0f) return 0.0f;
+    float s = std::sin(2.0f * math::kPi * static_cast<float>(oscillations) * t);
+    if (s < 0) s *= elasticity;
+    return s * (1.0f - t);
+}
+
+bool isQuaternionKind(TweenEngine::Kind k, TweenValueType v) {
+    using K = TweenEngine::Kind;
+    return k == K::Rotate || k == K::RotateQuat || (k == K::Generic && v == TweenValueType::Quaternion);
+}
+
+int sizeOf(TweenValueType v) {
+    switch (v) {
+        case TweenValueType::Float:
+            return 1;
+        case TweenValueType::Vector2:
+            return 2;
+        case TweenValueType::Vector3:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+const char* typeName(TweenValueType v) {
+    switch (v) {
+        case TweenValueType::Float:
+            return "float";
+        case TweenValueType::Vector2:
+            return "Vector2";
+        case TweenValueType::Vector3:
+            return "Vector3";
+        case TweenValueType::Vector4:
+            return "Vector4";
+        case TweenValueType::Color:
+            return "Color";
+        case TweenValueType::Quaternion:
+            return "Quaternion";
+    }
+    return "?";
+}
+
+}  // namespace
+
+TweenEngine::TweenEngine() : serial_(g_nextSerial.fetch_add(1)) {}
+TweenEngine::~TweenEngine() = default;
+
+// --- creation ---
+
+Tween TweenEngine::add(Setup s) {
+    compactIfIdle();
+    std::uint32_t slotIndex;
+    if (!freeSlots_.empty()) {
+        slotIndex = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slotIndex = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[slotIndex];
+
+    Record r;
+    r.kind = s.kind;
+    r.duration = std::max(0.0f, s.duration);
+    r.slot = slotIndex;
+    r.ease = s.kind == Kind::Call ? Ease(Ease::Linear) : defaultEase;
+    r.flags = static_cast<std::uint16_t>((s.local ? kLocal : 0) | (s.ignoreTimeScale ? kUnscaled : 0));
+    r.transform = s.transform;
+    r.axis = static_cast<std::uint8_t>(std::clamp(s.axis, 0, 2));
+    r.power = s.power;
+    r.count = s.count;
+    r.valueType = s.valueType;
+    r.size = static_cast<std::uint8_t>(sizeOf(s.valueType));
+    std::copy(s.end, s.end + 4, r.end);
+    const Object* target = s.target ? s.target : s.transform;
+    if (target) {
+        slot.keepAlive = target->liveness();
+        r.alive = slot.keepAlive.get();
+        r.target = target;
+    }
+    slot.accessor = std::move(s.accessor);
+    if (s.kind == Kind::Call && s.call) {
+        slot.onComplete = std::move(s.call);
+        r.flags |= kHasOnComplete;
+    }
+    slot.index = static_cast<std::uint32_t>(records_.size());
+    records_.push_back(r);
+    return Tween(this, serial_, slotIndex, slot.generation);
+}
+
+// --- the per-frame update ---
+
+void TweenEngine::update() {
+    const TimeState& ts = Runtime::current().timeState();
+    const float scaled = ts.deltaTime;
+    const float unscaled = ts.unscaledDeltaTime;
+    ++busy_;
+    // Tweens made by callbacks during this update start in the next one.
+    const std::size_t n = records_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Record& r = records_[i];
+        if (r.flags & kDead) continue;
+        if (!alive(r)) {
+            // The target (or the owner) is gone: the tween ends without touching it or calling back.
+            markDead(i);
+            continue;
+        }
+        if (r.flags & (kPaused | kComplete)) continue;
+        const float dt = (r.flags & kUnscaled) ? unscaled : scaled;
+        // The common case: a running tween in the middle of a cycle with no per-update callback.
+        if ((r.flags & (kStarted | kHasOnUpdate)) == kStarted && r.delayElapsed >= r.delay) {
+            const float e = r.elapsed + dt;
+            if (r.duration > 0 && e + kTimeEpsilon < r.duration) {
+                r.elapsed = e;
+                applyAt(i, e / r.duration);
+                continue;
+            }
+        }
+        advance(i, dt);
+    }
+    --busy_;
+    if (busy_ == 0 && deadCount_ > 0) compact();
+}
+
+void TweenEngine::advance(std::size_t i, float dt) {
+    Record* r = &records_[i];
+    if (r->delayElapsed + kTimeEpsilon < r->delay) {
+        r->delayElapsed += dt;
+        if (r->delayElapsed + kTimeEpsilon < r->delay) return;
+        dt = std::max(0.0f, r->delayElapsed - r->delay);
+        r->delayElapsed = r->delay;
+    }
+    if (!(r->flags & kStarted)) {
+        if (!start(i)) return;
+        r = &records_[i];
+    }
+    r->elapsed += dt;
+    for (int cycles = 0;; ++cycles) {
+        const float d = r->duration;
+        if (d > 0 && r->elapsed + kTimeEpsilon < d) {
+            if (!applyAt(i, r->elapsed / d)) return;
+            if (records_[i].flags & kHasOnUpdate) fire(i, &Slot::onUpdate, kHasOnUpdate);
+            return;
+        }
+        // The cycle ends on its end value; then the next cycle begins, or the tween is complete.
+        if (!applyAt(i, 1.0f)) return;
+        r = &records_[i];
+        ++r->completedLoops;
+        if (r->loops >= 0 && r->completedLoops >= r->loops) {
+            r->elapsed = d;
+            finish(i);
+            return;
+        }
+        r->elapsed = d > 0 ? r->elapsed - d : 0.0f;
+        if ((r->flags & kHasOnUpdate) && !fire(i, &Slot::onUpdate, kHasOnUpdate)) return;
+        if (!fire(i, &Slot::onStepComplete, kHasOnStep)) return;
+        r = &records_[i];
+        // A cycle that ends exactly with the frame shows its end value until the next update.
+        if (d > 0 && r->elapsed <= kTimeEpsilon) return;
+        // Zero-length cycles repeating forever: one per update, not an endless loop.
+        if ((d <= 0 && r->loops < 0) || cycles >= kMaxCyclesPerUpdate) {
+            if (d > 0) r->elapsed = std::fmod(r->elapsed, d);
+            return;
+        }
+    }
+}
+
+bool TweenEngine::start(std::size_t i) {
+    records_[i].flags |= kStarted;
+    if (!(records_[i].flags & kHasFrom)) {
+        float cur[4] = {0, 0, 0, 0};
+        if (!read(i, cur)) return false;
+        std::copy(cur, cur + 4, records_[i].from);
+    }
+    Record& r = records_[i];
+    const bool rel = r.flags & kRelative;
+    int n = 0;  // floats of a plain sum/interpolation
+    switch (r.kind) {
+        case Kind::Move:
+        case Kind::Jump:
+        case Kind::Scale:
+        case Kind::RotateEuler:
+            n = 3;
+            break;
+        case Kind::MoveAxis:
+            n = 1;
+            break;
+        case Kind::Generic:
+            if (r.valueType != TweenValueType::Quaternion) n = r.size;
+            break;
+        default:
+            break;
+    }
+    if (n > 0) {
+        for (int k = 0; k < n; ++k) r.to[k] = rel ? r.from[k] + r.end[k] : r.end[k];
+    } else if (r.kind == Kind::Rotate) {
+        const Quaternion q =
+            rel ? math::euler(math::eulerAngles(quatOf(r.from)) + vec3Of(r.end)) : math::euler(vec3Of(r.end));
+        packQuat(q, r.to);
+    } else if (r.kind == Kind::RotateQuat || r.kind == Kind::Generic) {
+        const Quaternion q = rel ? quatOf(r.from) * quatOf(r.end) : quatOf(r.end);
+        packQuat(glm::normalize(q), r.to);
+    }
+    if ((r.flags & kSpeedBased) && r.kind != Kind::Call && r.kind != Kind::PunchPosition &&
+        r.kind != Kind::PunchScale && r.kind != Kind::PunchRotation) {
+        float distance = 0;
+        if (isQuaternionKind(r.kind, r.valueType)) {
+            distance = math::angle(quatOf(r.from), quatOf(r.to));
+        } else {
+            float sq = 0;
+            for (int k = 0; k < n; ++k) sq += (r.to[k] - r.from[k]) * (r.to[k] - r.from[k]);
+            distance = std::sqrt(sq);
+        }
+        const float speed = r.duration;
+        r.duration = speed > 0 ? distance / speed : 0.0f;
+    }
+    return true;
+}
+
+bool TweenEngine::applyAt(std::size_t i, float t) {
+    const Record& r = records_[i];
+    if (r.kind == Kind::Call) return true;
+    const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1);
+    const float e = Ease::evaluate(r.ease, backward ? 1.0f - t : t);
+    float v[4];
+    compute(r, e, v);
+    return write(i, v);
+}
+
+void TweenEngine::compute(const Record& r, float e, float* out) const {
+    switch (r.kind) {
+        case Kind::Rotate:
+        case Kind::RotateQuat:
+            packQuat(glm::slerp(quatOf(r.from), quatOf(r.to), e), out);
+            return;
+        case Kind::Jump: {
+            for (int k = 0; k < 3; ++k) out[k] = r.from[k] + (r.to[k] - r.from[k]) * e;
+            // Hops on top of the straight line: parabolas that peak at the jump height and meet the
+            // line at every landing, the last one exactly at the end.
+            const int jumps = std::max(1, r.count);
+            const float h = std::clamp(e, 0.0f, 1.0f) * static_cast<float>(jumps);
+            const float phase = h - std::floor(h);
+            out[1] += r.power * 4.0f * phase * (1.0f - phase);
+            return;
+        }
+        case Kind::PunchPosition:
+        case Kind::PunchScale: {
+            const float f = punchCurve(e, std::max(1, r.count), std::clamp(r.power, 0.0f, 1.0f));
+            for (int k = 0; k < 3; ++k) out[k] = r.from[k] + r.end[k] * f;
+            return;
+        }
+        case Kind::PunchRotation: {
+            const float f = punchCurve(e, std::max(1, r.count), std::clamp(r.power, 0.0f, 1.0f));
+            packQuat(quatOf(r.from) * math::euler(vec3Of(r.end) * f), out);
+            return;
+        }
+        case Kind::Generic:
+            if (r.valueType == TweenValueType::Quaternion) {
+                packQuat(glm::slerp(quatOf(r.from), quatOf(r.to), e), out);
+                return;
+            }
+            for (int k = 0; k < r.size; ++k) out[k] = r.from[k] + (r.to[k] - r.from[k]) * e;
+            return;
+        case Kind::MoveAxis:
+            out[0] = r.from[0] + (r.to[0] - r.from[0]) * e;
+            return;
+        case Kind::Move:
+        case Kind::Scale:
+        case Kind::RotateEuler:
+            for (int k = 0; k < 3; ++k) out[k] = r.from[k] + (r.to[k] - r.from[k]) * e;
+            return;
+        case Kind::Call:
+            return;
+    }
+}
+
+bool TweenEngine::write(std::size_t i, const float* v) {
+    const Record& r = records_[i];
+    Transform* t = r.transform;
+    const bool local = r.flags & kLocal;
+    switch (r.kind) {
+        case Kind::Move:
+        case Kind::Jump:
+            if (local)
+                t->setLocalPosition(vec3Of(v));
+            else
+                t->setPosition(vec3Of(v));
+            return true;
+        case Kind::MoveAxis: {
+            Vector3 p = local ? t->localPosition() : t->position();
+            p[r.axis] = v[0];
+            if (local)
+                t->setLocalPosition(p);
+            else
+                t->setPosition(p);
+            return true;
+        }
+        case Kind::Rotate:
+        case Kind::RotateQuat:
+            if (local)
+                t->setLocalRotation(quatOf(v));
+            else
+                t->setRotation(quatOf(v));
+            return true;
+        case Kind::RotateEuler:
+            if (local)
+                t->setLocalRotation(math::euler(vec3Of(v)));
+            else
+                t->setRotation(math::euler(vec3Of(v)));
+            return true;
+        case Kind::Scale:
+        case Kind::PunchScale:
+            t->setLocalScale(vec3Of(v));
+            return true;
+        case Kind::PunchPosition:
+            t->setLocalPosition(vec3Of(v));
+            return true;
+        case Kind::PunchRotation:
+            t->setLocalRotation(quatOf(v));
+            return true;
+        case Kind::Generic: {
+            TweenAccessor* a = slots_[r.slot].accessor.get();
+            ++busy_;
+            try {
+                a->set(v);
+            } catch (const std::exception& e) {
+                --busy_;
+                Log::error(std::string("[Tweens::update] a tween's setter failed, the tween is killed: ") +
+                           e.what());
+                if (!(records_[i].flags & kDead)) markDead(i);
+                return false;
+            }
+            --busy_;
+            return !(records_[i].flags & kDead);
+        }
+        case Kind::Call:
+            return true;
+    }
+    return true;
+}
+
+bool TweenEngine::read(std::size_t i, float* out) {
+    const Record& r = records_[i];
+    const Transform* t = r.transform;
+    const bool local = r.flags & kLocal;
+    switch (r.kind) {
+        case Kind::Move:
+        case Kind::Jump:
+            packVec3(local ? t->localPosition() : t->position(), out);
+            return true;
+        case Kind::MoveAxis:
+            out[0] = (local ? t->localPosition() : t->position())[r.axis];
+            return true;
+        case Kind::Rotate:
+        case Kind::RotateQuat:
+            packQuat(local ? t->localRotation() : t->rotation(), out);
+            return true;
+        case Kind::RotateEuler:
+            packVec3(local ? t->localEulerAngles() : t->eulerAngles(), out);
+            return true;
+        case Kind::Scale:
+        case Kind::PunchScale:
+            packVec3(t->localScale(), out);
+            return true;
+        case Kind::PunchPosition:
+            packVec3(t->localPosition(), out);
+            return true;
+        case Kind::PunchRotation:
+            packQuat(t->localRotation(), out);
+            return true;
+        case Kind::Generic: {
+            TweenAccessor* a = slots_[r.slot].accessor.get();
+            ++busy_;
+            try {
+                a->get(out);
+            } catch (const std::exception& e) {
+                --busy_;
+                Log::error(std::string("[Tweens::update] a tween's getter failed, the tween is killed: ") +
+                           e.what());
+                if (!(records_[i].flags & kDead)) markDead(i);
+                return false;
+            }
+            --busy_;
+            return !(records_[i].flags & kDead);
+        }
+        case Kind::Call:
+            return true;
+    }
+    return true;
+}
+
+// --- ends, kills, rewinds ---
+
+void TweenEngine::finish(std::size_t i) {
+    Record& r = records_[i];
+    r.flags |= kComplete;
+    ++r.epoch;
+    if ((r.flags & kHasOnUpdate) && !fire(i, &Slot::onUpdate, kHasOnUpdate)) return;
+    if (!fire(i, &Slot::onStepComplete, kHasOnStep)) return;
+    if (!fire(i, &Slot::onComplete, kHasOnComplete)) return;
+    if (!(records_[i].flags & kKeepOnComplete)) {
+        markDead(i);
+        fire(i, &Slot::onKill, kHasOnKill);
+    }
+}
+
+void TweenEngine::completeAt(std::size_t i) {
+    if (records_[i].flags & (kDead | kComplete)) return;
+    if (!(records_[i].flags & kStarted)) {
+        records_[i].delayElapsed = records_[i].delay;
+        if (!start(i)) return;
+    }
+    Record& r = records_[i];
+    if (r.loops >= 0) r.completedLoops = std::max(r.completedLoops, r.loops - 1);
+    r.elapsed = r.duration;
+    if (!applyAt(i, 1.0f)) return;
+    ++records_[i].completedLoops;
+    finish(i);
+}
+
+void TweenEngine::killAt(std::size_t i, bool complete) {
+    if (records_[i].flags & kDead) return;
+    if (complete) completeAt(i);
+    if (records_[i].flags & kDead) return;
+    markDead(i);
+    fire(i, &Slot::onKill, kHasOnKill);
+}
+
+void TweenEngine::rewindAt(std::size_t i, bool includeDelay) {
+    Record& r = records_[i];
+    if (r.flags & kDead) return;
+    if ((r.flags & kPaused) && !(r.flags & kComplete) && r.elapsed == 0 && r.completedLoops == 0) {
+        // Already back at its start: writing the start value again would undo whatever changed the
+        // value since (rewinding an object's tweens twice must not restore a stale scale).
+        if (includeDelay) r.delayElapsed = 0;
+        return;
+    }
+    ++r.epoch;
+    r.flags = static_cast<std::uint16_t>((r.flags & ~kComplete) | kPaused);
+    r.completedLoops = 0;
+    r.elapsed = 0;
+    r.delayElapsed = includeDelay ? 0.0f : r.delay;
+    if ((r.flags & kStarted) && alive(r)) applyAt(i, 0.0f);
+}
+
+void TweenEngine::markDead(std::size_t i) {
+    Record& r = records_[i];
+    r.flags |= kDead;
+    ++r.epoch;
+    ++slots_[r.slot].generation;
+    ++deadCount_;
+}
+
+bool TweenEngine::fire(std::size_t i, std::function<void()> Slot::*which, std::uint16_t hasFlag) {
+    const std::uint32_t epoch = records_[i].epoch;
+    if (records_[i].flags & hasFlag) {
+        Slot& s = slots_[records_[i].slot];
+        // Moved out while it runs, so that the callback may replace itself or end its tween.
+        std::function<void()> fn = std::move(s.*which);
+        s.*which = nullptr;
+        ++busy_;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::error(std::string("[Tweens::update] a tween callback failed: ") + e.what());
+        }
+        --busy_;
+        // Put back unless the callback replaced or cleared itself meanwhile.
+        if ((records_[i].flags & hasFlag) && !(s.*which)) s.*which = std::move(fn);
+    }
+    const Record& r = records_[i];
+    return !(r.flags & (kDead | kPaused)) && r.epoch == epoch;
+}
+
+void TweenEngine::compact() {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (records_[i].flags & kDead) {
+            Slot& s = slots_[records_[i].slot];
+            s.index = kNoIndex;
+            s.keepAlive.reset();
+            s.keepLinkAlive.reset();
+            s.accessor.reset();
+            s.onComplete = nullptr;
+            s.onStepComplete = nullptr;
+            s.onUpdate = nullptr;
+            s.onKill = nullptr;
+            freeSlots_.push_back(records_[i].slot);
+            continue;
+        }
+        if (w != i) records_[w] = records_[i];
+        slots_[records_[w].slot].index = static_cast<std::uint32_t>(w);
+        ++w;
+    }
+    records_.resize(w);
+    deadCount_ = 0;
+}
+
+void TweenEngine::compactIfIdle() {
+    if (busy_ == 0 && deadCount_ > 0 && static_cast<std::size_t>(deadCount_) * 2 >= records_.size())
+        compact();
+}
+
+// --- by target ---
+
+bool TweenEngine::matches(const Record& r, const Object& target, const Object* transform) const {
+    const auto is = [&](const Object* o) { return o && (o == &target || (transform && o == transform)); };
+    return is(r.target) || is(r.link);
+}
+
+template <class F>
+int TweenEngine::forTarget(const Object& target, F&& f) {
+    const Object* transform = nullptr;
+    if (const auto* so = dynamic_cast<const SceneObject*>(&target)) transform = &so->transform();
+    int affected = 0;
+    ++busy_;
+    const std::size_t n = records_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if ((records_[i].flags & kDead) || !matches(records_[i], target, transform)) continue;
+        f(i);
+        ++affected;
+    }
+    --busy_;
+    compactIfIdle();
+    return affected;
+}
+
+int TweenEngine::kill(const Object& target, bool complete) {
+    return forTarget(target, [&](std::size_t i) { killAt(i, complete); });
+}
+int TweenEngine::complete(const Object& target) {
+    return forTarget(target, [&](std::size_t i) { completeAt(i); });
+}
+int TweenEngine::rewind(const Object& target, bool includeDelay) {
+    return forTarget(target, [&](std::size_t i) { rewindAt(i, includeDelay); });
+}
+int TweenEngine::restart(const Object& target, bool includeDelay) {
+    return forTarget(target, [&](std::size_t i) {
+        rewindAt(i, includeDelay);
+        records_[i].flags &= static_cast<std::uint16_t>(~kPaused);
+    });
+}
+int TweenEngine::pause(const Object& target) {
+    return forTarget(target, [&](std::size_t i) { records_[i].flags |= kPaused; });
+}
+int TweenEngine::play(const Object& target) {
+    return forTarget(target,
+                     [&](std::size_t i) { records_[i].flags &= static_cast<std::uint16_t>(~kPaused); });
+}
+
+int TweenEngine::killAll(bool complete) {
+    int affected = 0;
+    ++busy_;
+    const std::size_t n = records_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (records_[i].flags & kDead) continue;
+        killAt(i, complete);
+        ++affected;
+    }
+    --busy_;
+    compactIfIdle();
+    return affected;
+}
+
+int TweenEngine::countOf(const Object& target, bool playingOnly) const {
+    const Object* transform = nullptr;
+    if (const auto* so = dynamic_cast<const SceneObject*>(&target)) transform = &so->transform();
+    int n = 0;
+    for (const Record& r : records_) {
+        if ((r.flags & kDead) || !matches(r, target, transform)) continue;
+        if (!alive(r)) continue;
+        if (playingOnly && (r.flags & (kPaused | kComplete))) continue;
+        ++n;
+    }
+    return n;
+}
+
+int TweenEngine::activeCount() const {
+    int n = 0;
+    for (const Record& r : records_)
+        if (!(r.flags & kDead) && alive(r)) ++n;
+    return n;
+}
+
+// --- per tween ---
+
+long TweenEngine::find(const Tween& t) const {
+    if (t.slot_ >= slots_.size()) return -1;
+    const Slot& s = slots_[t.slot_];
+    if (s.generation != t.generation_ || s.index == kNoIndex) return -1;
+    return static_cast<long>(s.index);
+}
+
+bool TweenEngine::isPlaying(const Tween& t) const {
+    const long i = find(t);
+    return i >= 0 && !(records_[i].flags & (kPaused | kComplete));
+}
+bool TweenEngine::isComplete(const Tween& t) const {
+    const long i = find(t);
+    return i >= 0 && (records_[i].flags & kComplete);
+}
+int TweenEngine::completedLoops(const Tween& t) const {
+    const long i = find(t);
+    return i >= 0 ? records_[i].completedLoops : 0;
+}
+float TweenEngine::elapsed(const Tween& t) const {
+    const long i = find(t);
+    return i >= 0 ? records_[i].elapsed : 0.0f;
+}
+float TweenEngine::duration(const Tween& t) const {
+    const long i = find(t);
+    return i >= 0 ? records_[i].duration : 0.0f;
+}
+
+void TweenEngine::setEase(const Tween& t, Ease ease) {
+    const long i = find(t);
+    if (i >= 0) records_[i].ease = ease;
+}
+void TweenEngine::setLoops(const Tween& t, int loops, LoopType type) {
+    const long i = find(t);
+    if (i < 0) return;
+    records_[i].loops = loops < 0 ? -1 : std::max(1, loops);
+    records_[i].loopType = type;
+}
+void TweenEngine::setDelay(const Tween& t, float seconds) {
+    const long i = find(t);
+    if (i < 0 || (records_[i].flags & kStarted)) return;
+    records_[i].delay = std::max(0.0f, seconds);
+}
+void TweenEngine::setFlag(const Tween& t, std::uint16_t flag, bool on) {
+    const long i = find(t);
+    if (i < 0) return;
+    // Relative and speed-based shape the start; once started they no longer apply.
+    if ((flag & (kRelative | kSpeedBased)) && (records_[i].flags & kStarted)) return;
+    if (on)
+        records_[i].flags |= flag;
+    else
+        records_[i].flags &= static_cast<std::uint16_t>(~flag);
+}
+void TweenEngine::setLink(const Tween& t, Object& owner) {
+    const long i = find(t);
+    if (i < 0) return;
+    Slot& s = slots_[records_[i].slot];
+    s.keepLinkAlive = owner.liveness();
+    records_[i].linkAlive = s.keepLinkAlive.get();
+    records_[i].link = &owner;
+}
+
+void TweenEngine::setFrom(const Tween& t, const float* value, int size, TweenValueType type) {
+    const long found = find(t);
+    if (found < 0) return;
+    const std::size_t i = static_cast<std::size_t>(found);
+    Record& r = records_[i];
+    TweenValueType expected = TweenValueType::Vector3;
+    switch (r.kind) {
+        case Kind::MoveAxis:
+            expected = TweenValueType::Float;
+            break;
+        case Kind::RotateQuat:
+            expected = TweenValueType::Quaternion;
+            break;
+        case Kind::Generic:
+            expected = r.valueType;
+            break;
+        case Kind::PunchPosition:
+        case Kind::PunchScale:
+        case Kind::PunchRotation:
+        case Kind::Call:
+            throw std::logic_error("[Tween::from] punches and delayed calls have no start value to set");
+        default:
+            break;
+    }
+    if (type != expected)
+        throw std::logic_error(std::string("[Tween::from] the tween's value is a ") + typeName(expected) +
+                               ", not a " + typeName(type));
+    if (r.flags & kStarted) return;
+    float v[4] = {0, 0, 0, 0};
+    std::copy(value, value + size, v);
+    if (r.kind == Kind::Rotate) packQuat(math::euler(vec3Of(v)), v);  // given in Euler angles
+    std::copy(v, v + 4, r.from);
+    r.flags |= kHasFrom;
+    if (alive(r)) write(i, r.from);
+}
+
+void TweenEngine::setCallback(const Tween& t, Callback which, std::function<void()> fn) {
+    const long i = find(t);
+    if (i < 0) return;
+    Slot& s = slots_[records_[i].slot];
+    std::uint16_t flag = 0;
+    switch (which) {
+        case Callback::Complete:
+            s.onComplete = std::move(fn), flag = kHasOnComplete;
+            break;
+        case Callback::StepComplete:
+            s.onStepComplete = std::move(fn), flag = kHasOnStep;
+            break;
+        case Callback::Update:
+            s.onUpdate = std::move(fn), flag = kHasOnUpdate;
+            break;
+        case Callback::Kill:
+            s.onKill = std::move(fn), flag = kHasOnKill;
+            break;
+    }
+    // Set while a callback is stored; a callback that is running keeps its flag (see fire).
+    std::function<void()>& stored = which == Callback::Complete       ? s.onComplete
+                                    : which == Callback::StepComplete ? s.onStepComplete
+                                    : which == Callback::Update       ? s.onUpdate
+                                                                      : s.onKill;
+    if (stored)
+        records_[i].flags |= flag;
+    else
+        records_[i].flags &= static_cast<std::uint16_t>(~flag);
+}
+
+void TweenEngine::kill(const Tween& t, bool complete) {
+    const long i = find(t);
+    if (i < 0) return;
+    ++busy_;
+    killAt(static_cast<std::size_t>(i), complete);
+    --busy_;
+    compactIfIdle();
+}
+void TweenEngine::complete(const Tween& t) {
+    const long i = find(t);
+    if (i < 0) return;
+    ++busy_;
+    completeAt(static_cast<std::size_t>(i));
+    --busy_;
+    compactIfIdle();
+}
+void TweenEngine::rewind(const Tween& t, bool includeDelay) {
+    const long i = find(t);
+    if (i >= 0) rewindAt(static_cast<std::size_t>(i), includeDelay);
+}
+void TweenEngine::restart(const Tween& t, bool includeDelay) {
+    const long i = find(t);
+    if (i < 0) return;
+    rewindAt(static_cast<std::size_t>(i), includeDelay);
+    records_[i].flags &= static_cast<std::uint16_t>(~kPaused);
+}
+void TweenEngine::setPaused(const Tween& t, bool paused) {
+    const long i = find(t);
+    if (i < 0) return;
+    if (paused)
+        records_[i].flags |= kPaused;
+    else
+        records_[i].flags &= static_cast<std::uint16_t>(~kPaused);
+}
+void TweenEngine::togglePause(const Tween& t) {
+    const long i = find(t);
+    if (i >= 0) records_[i].flags ^= kPaused;
+}
+
+}  // namespace engine

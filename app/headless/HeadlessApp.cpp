@@ -9,14 +9,8 @@
 #include <cstdlib>
 #include <optional>
 
-#if __has_include("engine/platform/DataDir.h")
 #include "engine/platform/DataDir.h"
-#define TRIMLANDS_HAS_DATADIR 1
-#endif
-#if __has_include("engine/platform/Random.h")
 #include "engine/platform/Random.h"
-#define TRIMLANDS_HAS_RANDOM 1
-#endif
 
 namespace headless {
 
@@ -25,7 +19,6 @@ int run(const Options& options) {
     engine::RuntimeOptions ro;
     ro.assetsDir = options.assetsDir;
     ro.editorMode = options.editor;
-#ifdef TRIMLANDS_HAS_DATADIR
     try {
         ro.dataDir = engine::DataDir::resolve(
             options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir.string()));
@@ -33,13 +26,8 @@ int run(const Options& options) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-#else
-    ro.dataDir = options.dataDir;
-#endif
     engine::Runtime rt(ro);
-#ifdef TRIMLANDS_HAS_RANDOM
     engine::Random::initState(options.seed);
-#endif
     std::string loadError;
     rt.onLoadError = [&](const std::string& m) { loadError = m; };
     try {

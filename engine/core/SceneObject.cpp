@@ -96,6 +96,7 @@ void SceneObject::swapTransform(std::unique_ptr<Transform> t, std::uint32_t hook
     if (rt) rt->retire(std::move(oldOwned));
     if (rt && activeInHierarchy_ && scene_ && scene_->isLoaded()) rt->componentAttached(*transform_);
     transform_->markDirty();
+    transform_->onTransformChanged();  // lets a subclass set itself up from the copied values
 }
 
 bool SceneObject::visitImpl(const std::function<bool(const SceneObject&)>& fn) const {

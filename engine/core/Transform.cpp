@@ -199,7 +199,7 @@ void Transform::setParent(Transform* parentT, bool worldPositionStays) {
         }
         markDirty();
     }
-    onTransformChanged();
+    onParentChanged(worldPositionStays);
     me.updateActiveInHierarchy(newP ? newP->activeInHierarchy_ : (me.scene_ && me.scene_->isLoaded()));
 }
 

@@ -81,8 +81,10 @@ public:
     bool canBeDisabled() const override { return false; }
 
 protected:
-    // Called after the local values or the parent changed (subclasses lay themselves out).
+    // Called after the local values changed (subclasses lay themselves out).
     virtual void onTransformChanged() {}
+    // Called after a re-parenting; `worldPositionStays` tells which placement was kept.
+    virtual void onParentChanged(bool /*worldPositionStays*/) { onTransformChanged(); }
     friend class SceneObject;
     void copyLocalFrom(const Transform& other);
 

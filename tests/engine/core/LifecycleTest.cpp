@@ -211,3 +211,61 @@ TEST_F(LifecycleTest, ExceptionInHookIsLoggedAndFrameGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PhaseModule : engine::RuntimeModule {
+    void onInput() override { g_calls->push_back("M.input"); }
+    void onFixedStep() override { g_calls->push_back("M.fixedStep"); }
+    void onAfterRoutines() override { g_calls->push_back("M.afterRoutines"); }
+    void onLateUpdate() override { g_calls->push_back("M.lateUpdate"); }
+    void onRender() override { g_calls->push_back("M.render"); }
+    void onEndOfFrame() override { g_calls->push_back("M.endOfFrame"); }
+};
+
+struct RoutineRecorder : Recorder {
+    Routine waits() {
+        for (;;) {
+            co_await nextFrame();
+            g_calls->push_back("routine");
+            co_await endOfFrame();
+            g_calls->push_back("endOfFrameRoutine");
+        }
+    }
+};
+
+TEST_F(LifecycleTest, OneFrameRunsItsStepsInOrder) {
+    rt->module<PhaseModule>();
+    auto& r = createObject("o").addComponent<RoutineRecorder>();
+    rt->timeState().fixedDeltaTime = 1.0f / 60;
+    frames(1);
+    r.startRoutine(r.waits());
+    calls.clear();
+    frames(1);
+    const std::vector<std::string> expected{"M.input",  "R.fixedUpdate",     "M.fixedStep",  "R.update",
+                                            "routine",  "M.afterRoutines",   "R.lateUpdate", "M.lateUpdate",
+                                            "M.render", "endOfFrameRoutine", "M.endOfFrame"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(LifecycleTest, LoadedSceneAwakesEveryObjectBeforeAnyStart) {
+    struct Source : SceneSource {
+        std::string sceneName() const override { return "Built"; }
+        std::string scenePath() const override { return "Built"; }
+        int buildIndex() const override { return 3; }
+        float buildStep(Scene& into) override {
+            for (const char* label : {"X", "Y"})
+                into.createObject(label).addComponent<Recorder>().label = label;
+            return 1.0f;
+        }
+    };
+    rt->loadScene(std::make_unique<Source>(), LoadSceneMode::Additive);
+    frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"X.awake", "X.onEnable", "Y.awake", "Y.onEnable"}));
+    calls.clear();
+    frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"X.start", "Y.start", "X.update", "Y.update", "X.lateUpdate",
+                                               "Y.lateUpdate"}));
+}
+
+}  // namespace

@@ -143,9 +143,38 @@ void writeValue(std::string& out, const Value& v, int indent, int depth) {
     }
 }
 
+// Deepest nesting accepted; reading and freeing values recurse, so hostile text must not nest
+// without bound.
+constexpr int kMaxDepth = 256;
+
+bool tooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Value parse(std::string_view text, std::string_view sourceName) {
+    if (tooDeep(text)) {
+        const std::string what = fmt::format("nested deeper than {0} levels", kMaxDepth);
+        if (sourceName.empty()) throw ParseError(fmt::format("malformed JSON: {0}", what));
+        throw ParseError(fmt::format("{0}: malformed JSON: {1}", sourceName, what));
+    }
     try {
         return fromNlohmann(nj::parse(text.begin(), text.end()));
     } catch (const nj::exception& e) {

@@ -41,6 +41,13 @@ TEST(JsonTest, RejectsMalformedTextAndInvalidUtf8WithTheSourceName) {
     }
 }
 
+TEST(JsonTest, RefusesHostileNesting) {
+    EXPECT_THROW((void)json::parse(std::string(100000, '[')), json::ParseError);
+    const std::string ok = std::string(200, '[') + std::string(200, ']');
+    EXPECT_NO_THROW((void)json::parse(ok));
+    EXPECT_NO_THROW((void)json::parse(R"(["[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["])"));
+}
+
 TEST(JsonTest, ParsesNumbersByKind) {
     Value v = json::parse(R"({"i":5,"f":2.5,"big":9007199254740993})");
     EXPECT_TRUE(v["i"].isInt());

@@ -46,9 +46,9 @@ void makeParent(const char* method, const fs::path& path) {
     if (ec) fail(method, parent, "cannot create the folder", ec.value());
 }
 
-// Makes a finished rename durable; a folder that cannot be opened or synced is not an error the
-// caller can act on (the rename itself has happened).
-void syncFolder(const fs::path& folder) {
+// Makes a finished rename durable where the caller cannot act on a failure (the rename itself
+// has happened).
+void syncFolderQuietly(const fs::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -98,8 +98,18 @@ fs::path FileSystem::temporaryPathFor(const fs::path& path) {
     return tmp;
 }
 
-void FileSystem::writeAtomic(const fs::path& path, std::string_view text) {
-    makeParent("writeAtomic", path);
+void FileSystem::syncFolder(const fs::path& folder) {
+    const fs::path dir = folder.empty() ? fs::path(".") : folder;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail("syncFolder", dir, "cannot open the folder", errno);
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0 && err != EINVAL && err != ENOTSUP) fail("syncFolder", dir, "cannot flush the folder", err);
+}
+
+void FileSystem::writeAtomic(const fs::path& path, std::string_view text, const AtomicWrite& how) {
+    if (how.makeFolder) makeParent("writeAtomic", path);
     const fs::path tmp = temporaryPathFor(path);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) fail("writeAtomic", tmp, "cannot create", errno);
@@ -116,12 +126,20 @@ void FileSystem::writeAtomic(const fs::path& path, std::string_view text) {
         ::unlink(tmp.c_str());
         fail("writeAtomic", tmp, "cannot close", err);
     }
+    if (how.beforeReplace) {
+        try {
+            how.beforeReplace(path, tmp);
+        } catch (...) {
+            ::unlink(tmp.c_str());
+            throw;
+        }
+    }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
         fail("writeAtomic", path, "cannot replace", err);
     }
-    syncFolder(path.parent_path());
+    if (how.syncFolder) syncFolderQuietly(path.parent_path());
 }
 
 void FileSystem::append(const fs::path& path, std::string_view text) {
@@ -141,7 +159,7 @@ fs::path FileSystem::moveAside(const fs::path& path, std::string_view tag) {
         fs::path target = path;
         target += fmt::format(".{0}-{1}", tag, n);
         if (renameNoReplace(path, target)) {
-            syncFolder(path.parent_path());
+            syncFolderQuietly(path.parent_path());
             return target;
         }
         if (errno != EEXIST) fail("moveAside", path, "cannot move aside", errno);

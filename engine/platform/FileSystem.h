@@ -5,10 +5,22 @@
 // Every failure throws std::runtime_error whose text names the method, the file and the reason.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace engine {
+
+// How writeAtomic goes about it.
+struct AtomicWrite {
+    // Make the folder when it is missing (else a missing folder is an error).
+    bool makeFolder = true;
+    // Flush the folder after the rename; false when the caller flushes it once for several files.
+    bool syncFolder = true;
+    // Called once the temporary file is complete and flushed, just before it replaces the target.
+    // An exception thrown here aborts the write as a crash would (tests of interrupted saves).
+    std::function<void(const std::filesystem::path& target, const std::filesystem::path& temporary)> beforeReplace;
+};
 
 class FileSystem {
 public:
@@ -18,7 +30,10 @@ public:
     // Writes `text` to a temporary file in the same folder, flushes it to the disk, renames it over
     // `path` and flushes the folder. The folder is made when missing. On failure the old file is
     // untouched and the temporary file is removed.
-    static void writeAtomic(const std::filesystem::path& path, std::string_view text);
+    static void writeAtomic(const std::filesystem::path& path, std::string_view text, const AtomicWrite& how = {});
+    // Makes finished renames into `folder` durable. Throws when the folder cannot be flushed
+    // (file systems that cannot flush folders are accepted as they are).
+    static void syncFolder(const std::filesystem::path& folder);
     // Appends `text` (the file and its folder are made when missing).
     static void append(const std::filesystem::path& path, std::string_view text);
     // Renames `path` to "<path>.<tag>-<n>" with the smallest n >= 1 that names no file yet, and

@@ -718,6 +718,20 @@ void Runtime::processSceneLoads() {
     for (auto& k : keep) pendingLoads_.push_back(std::move(k));
 }
 
+// --- transform journal ---
+
+std::vector<Transform*> Runtime::drainTransformJournal() {
+    std::vector<Transform*> out;
+    out.reserve(journal_.size());
+    for (Transform* t : journal_) {
+        if (!t) continue;
+        t->journalSlot_ = -1;
+        out.push_back(t);
+    }
+    journal_.clear();
+    return out;
+}
+
 // --- routines ---
 
 RoutineHandle Runtime::startRoutine(Component& owner, Routine routine) {

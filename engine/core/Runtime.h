@@ -202,6 +202,15 @@ public:
         return it == modules_.end() ? nullptr : static_cast<M*>(it->second.get());
     }
 
+    // --- Transform journal ---
+    // Once enabled, every transform whose world placement may have changed is listed once until
+    // the next drain (a parent's move lists its descendants too). Lets a system that mirrors
+    // transforms (physics) pay per change instead of per object.
+    void enableTransformJournal() noexcept { journalOn_ = true; }
+    // The transforms changed since the last drain; destroyed ones are left out. Valid until the
+    // end of the frame.
+    std::vector<Transform*> drainTransformJournal();
+
     // --- Routines (used by Component) ---
     RoutineHandle startRoutine(Component& owner, Routine routine);
     void stopRoutine(const RoutineHandle& handle);
@@ -268,6 +277,9 @@ private:
     std::vector<Component*> lists_[3];  // update, fixedUpdate, lateUpdate; nullptr = removed
     bool listsDirty_ = false;
     std::vector<Component*> startQueue_;
+    friend class Transform;
+    bool journalOn_ = false;
+    std::vector<Transform*> journal_;
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
     std::map<std::type_index, std::unique_ptr<RuntimeModule>> modules_;
     std::vector<RuntimeModule*> moduleOrder_;

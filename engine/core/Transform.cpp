@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
@@ -12,17 +13,29 @@ namespace engine {
 Transform::Transform() = default;
 Transform::~Transform() = default;
 
+void Transform::journal() {
+    if (journalSlot_ >= 0) return;
+    if (Runtime* rt = Runtime::currentOrNull(); rt && rt->journalOn_) {
+        journalSlot_ = static_cast<int>(rt->journal_.size());
+        rt->journal_.push_back(this);
+    }
+}
+
+void Transform::onObjectDestroyed() {
+    if (journalSlot_ < 0) return;
+    if (Runtime* rt = Runtime::currentOrNull();
+        rt && journalSlot_ < static_cast<int>(rt->journal_.size()) && rt->journal_[journalSlot_] == this)
+        rt->journal_[journalSlot_] = nullptr;
+    journalSlot_ = -1;
+}
+
 void Transform::markDirty() {
     ++version_;
     dirty_ = true;
     if (!ownerOrNull()) return;
-    for (SceneObject* c : sceneObject().children_) {
-        Transform& t = c->transform();
-        if (!t.dirty_)
-            t.markDirty();
-        else
-            ++t.version_;
-    }
+    journal();
+    // The whole subtree, every time: each descendant's version and journal entry must follow.
+    for (SceneObject* c : sceneObject().children_) c->transform().markDirty();
 }
 
 void Transform::setLocalPosition(const Vector3& p) {

@@ -88,8 +88,12 @@ protected:
     friend class SceneObject;
     void copyLocalFrom(const Transform& other);
 
+    void onObjectDestroyed() override;
+
 private:
+    friend class Runtime;
     void markDirty();
+    void journal();
 
     Vector3 localPosition_{0};
     Quaternion localRotation_{1, 0, 0, 0};
@@ -97,6 +101,7 @@ private:
     mutable Matrix4x4 world_{1};
     mutable bool dirty_ = true;
     std::uint32_t version_ = 1;
+    int journalSlot_ = -1;  // position in the runtime's transform journal, -1 when not in it
 };
 
 }  // namespace engine

@@ -96,4 +96,22 @@ TEST_F(TransformTest, VersionChangesWhenParentMoves) {
     expectNear(c.position(), {1, 0, 0});
 }
 
+TEST_F(TransformTest, JournalListsEachChangedTransformOnceAndDropsDestroyedOnes) {
+    auto& p = createObject("p").transform();
+    auto& c = createObject("c").transform();
+    auto& other = createObject("other").transform();
+    c.setParent(&p);
+    rt->enableTransformJournal();
+    (void)rt->drainTransformJournal();
+    p.setPosition({1, 0, 0});
+    p.setPosition({2, 0, 0});
+    other.setPosition({3, 0, 0});
+    destroyImmediate(other.sceneObject());
+    const auto changed = rt->drainTransformJournal();
+    EXPECT_EQ(changed, (std::vector<Transform*>{&p, &c}));
+    EXPECT_TRUE(rt->drainTransformJournal().empty());
+    c.setLocalPosition({0, 1, 0});
+    EXPECT_EQ(rt->drainTransformJournal(), (std::vector<Transform*>{&c}));
+}
+
 }  // namespace

@@ -116,7 +116,7 @@ std::shared_ptr<AsyncOperation> Scenes::loadFromText(std::string text, std::stri
                                                      bool async) {
     auto src = std::make_unique<FileSceneSource>(std::move(path), -1, std::move(text));
     Runtime& rt = Runtime::current();
-    AssetDatabase::current();  // asset references in the text resolve through it
+    (void)AssetDatabase::current();  // asset references in the text resolve through it
     return async ? rt.loadSceneAsync(std::move(src), mode) : rt.loadScene(std::move(src), mode);
 }
 

@@ -1,0 +1,182 @@
+// Cost per listener of a dispatcher broadcast against a plain loop over std::function handlers
+// that do the same work, for 1, 10, 100 and 1000 listeners, measured in the same run. Also counts
+// heap allocations per broadcast once warmed up (expected: none). On a shared machine run it as
+//   DispatcherBench --benchmark_repetitions=20 --benchmark_min_time=0.05
+//   --benchmark_report_aggregates_only=true
+// and read the table at the end (fastest repetitions).
+
+#include "engine/core/Runtime.h"
+#include "framework/core/Dispatcher.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+long long g_allocations = 0;
+}
+
+// Every heap allocation of the program is counted. (Kept out of line: inlined into callers, GCC
+// takes the malloc/free pairs below for mismatched new/delete.)
+[[gnu::noinline]] void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new(std::size_t n, std::align_val_t a) {
+    ++g_allocations;
+    const auto align = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using Telvo::Dispatcher;
+using Telvo::Event;
+using Telvo::EventHandler;
+
+struct Counter : engine::Component {
+    long long sum = 0;
+    void onCoin(engine::Object*, Event<int>& e) { sum += e.data(); }
+};
+
+constexpr const char* kName = "UPDATE_COIN";
+
+struct World {
+    engine::Runtime rt;
+    Dispatcher* dispatcher = nullptr;
+    std::vector<Counter*> counters;
+    explicit World(int n, bool fixed = false) {
+        dispatcher = &rt.createObject("Dispatcher").addComponent<Dispatcher>();
+        // A few other names, so that the name lookup is not the only entry of the map.
+        for (int i = 0; i < 8; ++i) {
+            auto& o = rt.createObject("other");
+            auto& c = o.addComponent<Counter>();
+            dispatcher->add("OTHER_" + std::to_string(i), o, EventHandler<int>(&c, &Counter::onCoin));
+        }
+        for (int i = 0; i < n; ++i) {
+            auto& o = rt.createObject("listener");
+            auto& c = o.addComponent<Counter>();
+            if (fixed)
+                dispatcher->add(kName, o, EventHandler<int>::bind<&Counter::onCoin>(&c));
+            else
+                dispatcher->add(kName, o, EventHandler<int>(&c, &Counter::onCoin));
+            counters.push_back(&c);
+        }
+    }
+};
+
+void perListener(benchmark::State& state, int n) {
+    state.counters["ns_per_listener"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void broadcast(benchmark::State& state, bool fixed) {
+    const int n = static_cast<int>(state.range(0));
+    World w(n, fixed);
+    Event<int> e(kName, 1);
+    w.dispatcher->dispatch(nullptr, e);  // warm up: the key buffer reaches its size
+    const long long before = g_allocations;
+    for (auto _ : state) {
+        w.dispatcher->dispatch(nullptr, e);
+        benchmark::DoNotOptimize(w.counters[0]->sum);
+    }
+    const long long allocations = g_allocations - before;
+    perListener(state, n);
+    state.counters["allocs_per_broadcast"] =
+        static_cast<double>(allocations) /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+// Handlers built from (component, method pointer), as components usually register them.
+void BM_DispatcherBroadcast(benchmark::State& state) { broadcast(state, false); }
+// Handlers built with the method fixed at compile time (EventHandler::bind).
+void BM_DispatcherBroadcastBound(benchmark::State& state) { broadcast(state, true); }
+
+void BM_PlainFunctionLoop(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    World w(n);
+    std::vector<std::function<void(engine::Object*, Event<int>&)>> handlers;
+    for (Counter* c : w.counters)
+        handlers.emplace_back([c](engine::Object* s, Event<int>& e) { c->onCoin(s, e); });
+    Event<int> e(kName, 1);
+    for (auto _ : state) {
+        for (auto& h : handlers) h(nullptr, e);
+        benchmark::DoNotOptimize(w.counters[0]->sum);
+    }
+    perListener(state, n);
+}
+
+// The fastest repetition is the figure least disturbed by other work on a shared machine.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+#define DISPATCH_BENCH(fn) \
+    BENCHMARK(fn)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->ComputeStatistics("min", fastest)
+DISPATCH_BENCH(BM_DispatcherBroadcast);
+DISPATCH_BENCH(BM_DispatcherBroadcastBound);
+DISPATCH_BENCH(BM_PlainFunctionLoop);
+
+// Prints, per listener count, the ratio of the per-listener costs after the runs (the fastest
+// repetition when run with --benchmark_repetitions, which the shared machines need).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            // With repetitions only the fastest counts; a single run counts as it is.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "min") continue;
+            if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
+            const std::string& fn = r.run_name.function_name;
+            const int n = std::atoi(r.run_name.args.c_str());
+            const double ns = r.GetAdjustedRealTime() / n;  // time unit: ns
+            Figures& f = fn.find("Bound") != std::string::npos        ? bound_[n]
+                         : fn.find("Dispatcher") != std::string::npos ? method_[n]
+                                                                      : plain_[n];
+            f.ns = ns;
+            auto it = r.counters.find("allocs_per_broadcast");
+            if (it != r.counters.end()) f.allocs = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nper listener: broadcast vs plain loop over std::function handlers\n");
+        std::printf("  %-6s %-11s %-26s %-26s\n", "N", "plain", "(target, method pointer)",
+                    "bind<method>(target)");
+        for (const auto& [n, p] : plain_) {
+            if (p.ns <= 0) continue;
+            const Figures& m = method_[n];
+            const Figures& b = bound_[n];
+            std::printf("  %-6d %6.2f ns   %6.2f ns %5.2fx %4.1f alloc   %6.2f ns %5.2fx %4.1f alloc\n", n,
+                        p.ns, m.ns, m.ns / p.ns, m.allocs, b.ns, b.ns / p.ns, b.allocs);
+        }
+    }
+
+private:
+    struct Figures {
+        double ns = 0;
+        double allocs = 0;
+    };
+    std::map<int, Figures> method_, bound_, plain_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "framework/core/Dispatcher.h"
+
+#include "engine/core/Log.h"
+#include "engine/reflect/TypeRegistry.h"
+
+#include <fmt/format.h>
+
+namespace Telvo {
+
+namespace {
+// The sentinel key: an engine object that no scene owns, made once and kept for the whole run.
+class GlobalListenerKey final : public engine::Object {
+public:
+    GlobalListenerKey() { setName("_GlobalListener"); }
+};
+}  // namespace
+
+Dispatcher::Dispatcher() = default;
+Dispatcher::~Dispatcher() = default;
+
+const engine::Object& Dispatcher::globalListener() {
+    static const engine::Object* sentinel =
+        new GlobalListenerKey();  // never destroyed: keys outlive runtimes
+    return *sentinel;
+}
+
+bool Dispatcher::hasEvent(std::string_view eventName) const { return findInner(eventName) != nullptr; }
+
+std::size_t Dispatcher::listenerCount(std::string_view eventName) const {
+    const Inner* inner = findInner(eventName);
+    return inner ? inner->liveCount() : 0;
+}
+
+bool Dispatcher::hasListener(std::string_view eventName, const engine::Object& listener) const {
+    Inner* inner = findInner(eventName);
+    return inner && inner->find(keyOf(listener)) != nullptr;
+}
+
+std::size_t Dispatcher::handlerCount(std::string_view eventName, const engine::Object& listener) const {
+    Inner* inner = findInner(eventName);
+    if (!inner) return 0;
+    const Entry* entry = inner->find(keyOf(listener));
+    return entry ? entry->list->size() : 0;
+}
+
+Dispatcher::Inner& Dispatcher::innerFor(std::string_view eventName) {
+    if (Inner* found = findInner(eventName)) return *found;
+    auto* inner = new Inner();
+    inner->name = std::string(eventName);
+    _listeners.emplace(inner->name, Counted<Inner>(inner));
+    rebuildNameIndex();
+    return *inner;
+}
+
+void Dispatcher::rebuildNameIndex() {
+    std::size_t size = 0;
+    if (!_listeners.empty()) {
+        size = 16;
+        while (size < 2 * _listeners.size()) size *= 2;
+    }
+    nameIndex_.assign(size, NameSlot{});
+    nameMask_ = size ? size - 1 : 0;
+    for (auto& [name, inner] : _listeners) {
+        const std::uint64_t h = nameHash(name);
+        std::size_t i = h & nameMask_;
+        while (nameIndex_[i].inner) i = (i + 1) & nameMask_;
+        nameIndex_[i] = NameSlot{h, inner.get()};
+    }
+}
+
+void Dispatcher::append(Inner& inner, const engine::Object& listener, ListBox* list) {
+    Counted<ListBox> owned(list);
+    const auto slot = static_cast<std::uint32_t>(inner.entries.size());
+    inner.entries.push_back(Entry{listener.liveness(), std::move(owned)});
+    inner.index[keyOf(listener)] = slot;
+    ++inner.version;
+}
+
+void Dispatcher::erase(std::string_view eventName, Inner& inner, Entry* entry) {
+    if (entry) {
+        inner.index.erase(entry->key.get());
+        entry->list = Counted<ListBox>();
+        ++inner.holes;
+        ++inner.version;
+        if (inner.walking == 0) compact(inner);
+    }
+    if (inner.liveCount() != 0) return;
+    // A delivery may still hold a list that the name no longer maps to; only drop this one.
+    auto it = _listeners.find(eventName);
+    if (it != _listeners.end() && it->second.get() == &inner) {
+        _listeners.erase(it);
+        rebuildNameIndex();
+    }
+}
+
+void Dispatcher::compact(Inner& inner) {
+    if (inner.holes == 0) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < inner.entries.size(); ++r) {
+        if (!inner.entries[r].list) continue;
+        if (w != r) inner.entries[w] = std::move(inner.entries[r]);
+        inner.index[inner.entries[w].key.get()] = static_cast<std::uint32_t>(w);
+        ++w;
+    }
+    inner.entries.resize(w);
+    inner.holes = 0;
+    ++inner.version;
+}
+
+void Dispatcher::logMismatch(const char* where, const ListBox& list) {
+    engine::Log::info(fmt::format("{0} Delegate signatures is not matched with method signature! {1}", where,
+                                  list.describe()));
+}
+
+ENGINE_TYPE(Dispatcher, engine::Component)
+
+}  // namespace Telvo

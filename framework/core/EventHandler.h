@@ -1,0 +1,264 @@
+#pragma once
+// A multicast handler list for events with payload TEventData: members are called in the order
+// in which they were combined, and the same member may occur several times (it is then called
+// that many times). A member binds either a method to a target object or a free callable with an
+// explicit identity:
+//
+//   EventHandler<int> h(this, &CoinUpdate::onUpdateCoin);                 // method on a target
+//   auto fast = EventHandler<int>::bind<&CoinUpdate::onUpdateCoin>(this); // the same, one call less
+//   EventHandler<int> f(&onCoin);                                         // free function
+//   EventHandler<int> g(&someKey, [](engine::Object*, Event<int>&) {...}); // callable with an identity
+//
+// Two members are equal when they bind the same method to the same target (whichever of the two
+// method forms built them), or carry the same function or identity, so a handler built afresh for
+// removal matches the one built for registration. Removing takes the last occurrence; removing
+// what is not there changes nothing.
+//
+// A method bound to an engine object whose destruction has taken effect is no longer called:
+// the object's memory may already be gone.
+
+#include "engine/core/Object.h"
+#include "framework/core/Event.h"
+#include "framework/core/EventTypeName.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+namespace Telvo {
+
+template <class TEventData>
+class EventHandler {
+public:
+    using EventType = Event<TEventData>;
+    using Signature = void(engine::Object* sender, EventType& eventData);
+    using FreeFunction = void (*)(engine::Object* sender, EventType& eventData);
+
+    // The empty list.
+    EventHandler() = default;
+
+    // `method` of `target`. For an engine object the member is skipped once the object is destroyed.
+    // `target` may be of a class derived from the method's class.
+    template <class Obj, class C>
+    requires std::is_base_of_v<C, Obj> EventHandler(Obj* target,
+                                                    void (C::*method)(engine::Object*, EventType&)) {
+        members_.assign(
+            Member::template bound<C>(static_cast<C*>(target), method, &callMethod<C, decltype(method)>));
+    }
+    template <class Obj, class C>
+    requires std::is_base_of_v<C, Obj> EventHandler(Obj* target,
+                                                    void (C::*method)(engine::Object*, EventType&) const) {
+        members_.assign(
+            Member::template bound<C>(static_cast<C*>(target), method, &callMethod<C, decltype(method)>));
+    }
+    // A free function; its address is its identity.
+    EventHandler(FreeFunction fn) { members_.assign(Member::free(fn, &callFree)); }
+    // Any callable; `identity` (a non-null address) decides equality.
+    EventHandler(const void* identity, std::function<Signature> fn) {
+        members_.assign(Member::callable(identity, std::move(fn), &callCallable));
+    }
+
+    // `Method` of `target`, with the method fixed at compile time: a call costs one indirect call
+    // instead of two. Equal to the handler built from (target, Method).
+    template <auto Method, class Obj>
+    [[nodiscard]] static EventHandler bind(Obj* target) {
+        using M = decltype(Method);
+        using C = typename MethodClass<M>::type;
+        static_assert(std::is_base_of_v<C, Obj>, "bind: the target must be of the method's class");
+        EventHandler h;
+        h.members_.assign(Member::template bound<C>(static_cast<C*>(target), Method, &callFixed<C, Method>));
+        return h;
+    }
+
+    // Calls every member in order. An exception of a member ends the call and propagates.
+    void operator()(engine::Object* sender, EventType& eventData) const {
+        const Member* m = members_.begin();
+        for (const Member* end = m + members_.size(); m != end; ++m) m->call(sender, eventData);
+    }
+
+    // True when a call reads nothing of this handler once its member has begun to run (a single
+    // bound method or free function), so the handler may be replaced or freed by that member.
+    [[nodiscard]] bool callsDetached() const noexcept { return members_.detached(); }
+    // Calls the one member of a handler of size 1.
+    void callSingle(engine::Object* sender, EventType& eventData) const {
+        members_.first().call(sender, eventData);
+    }
+
+    [[nodiscard]] bool empty() const noexcept { return members_.size() == 0; }
+    [[nodiscard]] std::size_t size() const noexcept { return members_.size(); }
+
+    // Appends the members of `other` (combining).
+    EventHandler& operator+=(const EventHandler& other) {
+        std::vector<Member> all = members_.toVector();
+        all.insert(all.end(), other.members_.begin(), other.members_.end());
+        members_.assign(std::move(all));
+        return *this;
+    }
+    // Removes the last occurrence of `other`'s member sequence; nothing when it does not occur.
+    EventHandler& operator-=(const EventHandler& other) {
+        const std::size_t n = other.members_.size();
+        if (n == 0 || n > members_.size()) return *this;
+        for (std::size_t start = members_.size() - n + 1; start-- > 0;) {
+            if (std::equal(other.members_.begin(), other.members_.end(), members_.begin() + start)) {
+                std::vector<Member> rest = members_.toVector();
+                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(start),
+                           rest.begin() + static_cast<std::ptrdiff_t>(start + n));
+                members_.assign(std::move(rest));
+                break;
+            }
+        }
+        return *this;
+    }
+    friend EventHandler operator+(EventHandler a, const EventHandler& b) { return a += b; }
+    friend EventHandler operator-(EventHandler a, const EventHandler& b) { return a -= b; }
+
+    // Equal when both hold equal members in the same order.
+    friend bool operator==(const EventHandler& a, const EventHandler& b) {
+        return std::equal(a.members_.begin(), a.members_.end(), b.members_.begin(), b.members_.end());
+    }
+
+    // The type description, as messages about a list show it.
+    [[nodiscard]] static std::string typeDescription() {
+        return "Telvo.EventHandler<" + eventTypeName<TEventData>() + ">";
+    }
+
+private:
+    template <class M>
+    struct MethodClass;
+    template <class C>
+    struct MethodClass<void (C::*)(engine::Object*, EventType&)> {
+        using type = C;
+    };
+    template <class C>
+    struct MethodClass<void (C::*)(engine::Object*, EventType&) const> {
+        using type = C;
+    };
+
+    using MethodBytes = std::array<unsigned char, 2 * sizeof(void*)>;
+    class Member;
+    using Thunk = void (*)(const Member&, engine::Object*, EventType&);
+
+    // One member: what a call needs first (one cache line with the list's header), then what only
+    // ownership and comparison need.
+    class Member {
+    public:
+        template <class C, class M>
+        static Member bound(C* target, M method, Thunk thunk) {
+            static_assert(sizeof(M) <= sizeof(MethodBytes), "unexpected size of a member function pointer");
+            Member m;
+            m.thunk_ = thunk;
+            m.target_ = const_cast<void*>(static_cast<const void*>(target));
+            m.kind_ = &typeid(M);
+            std::memcpy(m.method_.data(), &method, sizeof(M));
+            if constexpr (std::is_base_of_v<engine::Object, C>) {
+                if (target) {
+                    m.owned_ = static_cast<const engine::Object*>(target)->liveness();
+                    m.alive_ = m.owned_.get();
+                }
+            }
+            return m;
+        }
+        static Member free(FreeFunction fn, Thunk thunk) {
+            Member m;
+            m.thunk_ = thunk;
+            m.target_ = reinterpret_cast<void*>(fn);
+            m.kind_ = &typeid(FreeFunction);
+            return m;
+        }
+        static Member callable(const void* identity, std::function<Signature> fn, Thunk thunk) {
+            Member m;
+            m.thunk_ = thunk;
+            m.target_ = const_cast<void*>(identity);
+            m.kind_ = &typeid(std::function<Signature>);
+            m.callable_ = std::make_shared<const std::function<Signature>>(std::move(fn));
+            return m;
+        }
+
+        [[nodiscard]] bool isCallable() const noexcept { return callable_ != nullptr; }
+        [[nodiscard]] void* target() const noexcept { return target_; }
+        [[nodiscard]] const MethodBytes& method() const noexcept { return method_; }
+        [[nodiscard]] const std::function<Signature>& callable() const noexcept { return *callable_; }
+
+        // Reads the member's data before the call and nothing after it.
+        void call(engine::Object* sender, EventType& e) const {
+            if (alive_ && !alive_->target) return;  // the target object is gone
+            thunk_(*this, sender, e);
+        }
+
+        friend bool operator==(const Member& a, const Member& b) {
+            return a.target_ == b.target_ && (a.kind_ == b.kind_ || *a.kind_ == *b.kind_) &&
+                   a.method_ == b.method_;
+        }
+
+    private:
+        Thunk thunk_ = nullptr;
+        void* target_ = nullptr;
+        const engine::detail::Liveness* alive_ = nullptr;  // the target's cell, for engine objects
+        MethodBytes method_{};
+        std::shared_ptr<engine::detail::Liveness> owned_;  // keeps alive_ valid
+        const std::type_info* kind_ = nullptr;
+        std::shared_ptr<const std::function<Signature>> callable_;
+    };
+
+    template <class C, class M>
+    static void callMethod(const Member& m, engine::Object* sender, EventType& e) {
+        M method;
+        std::memcpy(&method, m.method().data(), sizeof(M));
+        (static_cast<C*>(m.target())->*method)(sender, e);
+    }
+    template <class C, auto Method>
+    static void callFixed(const Member& m, engine::Object* sender, EventType& e) {
+        (static_cast<C*>(m.target())->*Method)(sender, e);
+    }
+    static void callFree(const Member& m, engine::Object* sender, EventType& e) {
+        reinterpret_cast<FreeFunction>(m.target())(sender, e);
+    }
+    static void callCallable(const Member& m, engine::Object* sender, EventType& e) {
+        if (const auto& fn = m.callable()) fn(sender, e);
+    }
+
+    // The members; a single one (the usual case) is kept inline, saving an indirection per call.
+    class Members {
+    public:
+        [[nodiscard]] const Member* begin() const noexcept { return size_ <= 1 ? &one_ : many_.data(); }
+        [[nodiscard]] const Member& first() const noexcept { return one_; }
+        [[nodiscard]] const Member* end() const noexcept { return begin() + size_; }
+        [[nodiscard]] std::size_t size() const noexcept { return size_; }
+        [[nodiscard]] bool detached() const noexcept { return detached_; }
+        void assign(Member m) {
+            one_ = std::move(m);
+            many_.clear();
+            size_ = 1;
+            detached_ = !one_.isCallable();
+        }
+        void assign(std::vector<Member> all) {
+            size_ = static_cast<std::uint32_t>(all.size());
+            if (size_ == 1) {
+                assign(std::move(all.front()));
+                return;
+            }
+            one_ = Member();
+            many_ = std::move(all);
+            detached_ = false;
+        }
+        [[nodiscard]] std::vector<Member> toVector() const { return std::vector<Member>(begin(), end()); }
+
+    private:
+        // Header first: read together with the inline member's call data.
+        std::uint32_t size_ = 0;
+        bool detached_ = false;
+        Member one_;
+        std::vector<Member> many_;
+    };
+
+    Members members_;
+};
+
+}  // namespace Telvo

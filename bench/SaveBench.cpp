@@ -1,0 +1,315 @@
+// Cost of Database::saveGame for five game-like assets of about 2 KB each, against writing the
+// same bytes with one plain write per file (no temporary file, no flush), in the same run. The
+// runs in between split the difference: the text and stream encoding alone, a temporary file
+// renamed over the old one without flushing, and the full atomic replace (flush, rename, one
+// folder flush) without the text.
+//
+// Each run is repeated five times and the medians are compared. The files go to a fresh folder under
+// $TRIMLANDS_BENCH_DIR (default: the system's temporary folder); flush costs depend on the device under it.
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "framework/persistence/AtomicFileWriter.h"
+#include "framework/persistence/SaveFileFormat.h"
+#include "game/flow/DataSO.h"
+#include "game/flow/Database.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace save_bench {
+
+namespace fs = std::filesystem;
+
+struct BenchDataSO : DataSO {
+    std::vector<std::int64_t> sessionStarts;
+    void reset() override {
+        DataSO::reset();
+        sessionStarts.clear();
+        for (int i = 0; i < 120; ++i) sessionStarts.push_back(1700000000000LL + i * 987654LL);
+    }
+    static void reflect(engine::TypeBuilder<BenchDataSO>& t) {
+        t.field("sessionStarts", &BenchDataSO::sessionStarts);
+    }
+};
+ENGINE_TYPE(BenchDataSO, DataSO)
+
+struct BenchHairData : Telvo::BaseScriptableObject {
+    std::vector<int> cutTufts;
+    std::int64_t savedAt = 0;
+    void reset() override {
+        cutTufts.clear();
+        for (int i = 0; i < 420; ++i) cutTufts.push_back(i * 7 % 1000);
+        savedAt = 1700000000000LL;
+    }
+    static void reflect(engine::TypeBuilder<BenchHairData>& t) {
+        t.field("cutTufts", &BenchHairData::cutTufts).field("savedAt", &BenchHairData::savedAt);
+    }
+};
+ENGINE_TYPE(BenchHairData, Telvo::BaseScriptableObject)
+
+struct BuildingState {
+    int id = 0;
+    int blocks = 0;
+    bool built = false;
+    float progress = 0;
+    static void reflect(engine::TypeBuilder<BuildingState>& t) {
+        t.field("id", &BuildingState::id)
+            .field("blocks", &BuildingState::blocks)
+            .field("built", &BuildingState::built)
+            .field("progress", &BuildingState::progress);
+    }
+};
+ENGINE_STRUCT(BuildingState)
+
+struct BenchBuildingData : Telvo::BaseScriptableObject {
+    std::vector<BuildingState> buildings;
+    void reset() override {
+        buildings.clear();
+        for (int i = 0; i < 40; ++i)
+            buildings.push_back({i, i * 13, i % 3 == 0, static_cast<float>(i) / 41.0f});
+    }
+    static void reflect(engine::TypeBuilder<BenchBuildingData>& t) {
+        t.field("buildings", &BenchBuildingData::buildings);
+    }
+};
+ENGINE_TYPE(BenchBuildingData, Telvo::BaseScriptableObject)
+
+struct PieceState {
+    int id = 0;
+    bool open = false;
+    int price = 0;
+    static void reflect(engine::TypeBuilder<PieceState>& t) {
+        t.field("id", &PieceState::id).field("open", &PieceState::open).field("price", &PieceState::price);
+    }
+};
+ENGINE_STRUCT(PieceState)
+
+struct BenchPieceData : Telvo::BaseScriptableObject {
+    std::vector<PieceState> pieces;
+    std::vector<int> openOrder;
+    void reset() override {
+        pieces.clear();
+        openOrder.clear();
+        for (int i = 0; i < 50; ++i) pieces.push_back({i, i < 20, 150 + i * 25});
+        for (int i = 0; i < 20; ++i) openOrder.push_back(19 - i);
+    }
+    static void reflect(engine::TypeBuilder<BenchPieceData>& t) {
+        t.field("pieces", &BenchPieceData::pieces).field("openOrder", &BenchPieceData::openOrder);
+    }
+};
+ENGINE_TYPE(BenchPieceData, Telvo::BaseScriptableObject)
+
+struct GearStep {
+    int level = 0;
+    float value = 0;
+    int price = 0;
+    static void reflect(engine::TypeBuilder<GearStep>& t) {
+        t.field("level", &GearStep::level).field("value", &GearStep::value).field("price", &GearStep::price);
+    }
+};
+ENGINE_STRUCT(GearStep)
+
+struct BenchGearData : Telvo::BaseScriptableObject {
+    int bladeLevel = 0, carriageLevel = 0, speedLevel = 0;
+    std::vector<GearStep> steps;
+    void reset() override {
+        bladeLevel = 3, carriageLevel = 5, speedLevel = 2;
+        steps.clear();
+        for (int i = 0; i < 45; ++i)
+            steps.push_back({i, 1.0f + static_cast<float>(i) * 0.15f, 100 * (i + 1)});
+    }
+    static void reflect(engine::TypeBuilder<BenchGearData>& t) {
+        t.field("bladeLevel", &BenchGearData::bladeLevel)
+            .field("carriageLevel", &BenchGearData::carriageLevel)
+            .field("speedLevel", &BenchGearData::speedLevel)
+            .field("steps", &BenchGearData::steps);
+    }
+};
+ENGINE_TYPE(BenchGearData, Telvo::BaseScriptableObject)
+
+// A launched store with its five assets, saving into a fresh folder that is removed afterwards.
+class Store {
+public:
+    Store() {
+        const char* base = std::getenv("TRIMLANDS_BENCH_DIR");
+        std::string templ =
+            (base ? fs::path(base) : fs::temp_directory_path()) / "trimlands-savebench-XXXXXX";
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make the benchmark folder");
+        dir_ = templ;
+        engine::RuntimeOptions o;
+        o.dataDir = dir_;
+        rt_ = std::make_unique<engine::Runtime>(o);
+        rt_->createScene("Bootstrap");
+        std::vector<engine::Ref<Telvo::BaseScriptableObject>> assets = {
+            &engine::Resources::create<BenchDataSO>(), &engine::Resources::create<BenchHairData>(),
+            &engine::Resources::create<BenchBuildingData>(), &engine::Resources::create<BenchPieceData>(),
+            &engine::Resources::create<BenchGearData>()};
+        auto& obj = rt_->createObject("Database");
+        obj.setActive(false);
+        db_ = &obj.addComponent<Database>();
+        db_->setSaveData(assets);
+        obj.setActive(true);  // first launch: every asset is reset and saved
+        for (size_t i = 0; i < assets.size(); ++i) {
+            const fs::path path = db_->savePath(i);
+            files_.push_back({path, readAll(path)});
+        }
+    }
+    ~Store() {
+        rt_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    Database& db() { return *db_; }
+    struct File {
+        fs::path path;
+        std::string bytes;
+    };
+    const std::vector<File>& files() const { return files_; }
+    const fs::path& dir() const { return dir_; }
+
+private:
+    static std::string readAll(const fs::path& p) {
+        std::string out(fs::file_size(p), '\0');
+        std::FILE* f = std::fopen(p.c_str(), "rb");
+        if (!f || std::fread(out.data(), 1, out.size(), f) != out.size())
+            throw std::runtime_error("read failed");
+        std::fclose(f);
+        return out;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<engine::Runtime> rt_;
+    Database* db_ = nullptr;
+    std::vector<File> files_;
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+void plainWrite(const fs::path& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("plain write failed");
+    ::close(fd);
+}
+
+void BM_SaveGame(benchmark::State& state) {
+    Database& db = store().db();
+    for (auto _ : state) db.saveGame();
+}
+
+void BM_PlainWrite(benchmark::State& state) {
+    const auto& files = store().files();
+    for (auto _ : state)
+        for (const auto& f : files) plainWrite(f.path, f.bytes);
+}
+
+void BM_TextAndEncode(benchmark::State& state) {
+    Database& db = store().db();
+    for (auto _ : state)
+        for (const auto& asset : db.saveData())
+            benchmark::DoNotOptimize(Telvo::SaveFileFormat::encode(asset->toText()));
+}
+
+void BM_TemporaryAndRename(benchmark::State& state) {
+    const auto& files = store().files();
+    for (auto _ : state)
+        for (const auto& f : files) {
+            const fs::path tmp = Telvo::AtomicFileWriter::temporaryPathOf(f.path);
+            plainWrite(tmp, f.bytes);
+            if (::rename(tmp.c_str(), f.path.c_str()) != 0) throw std::runtime_error("rename failed");
+        }
+}
+
+void BM_AtomicReplace(benchmark::State& state) {
+    const auto& files = store().files();
+    Telvo::AtomicFileWriter writer;
+    for (auto _ : state) {
+        for (const auto& f : files) writer.write(f.path, f.bytes, false);
+        Telvo::AtomicFileWriter::syncFolder(store().dir());
+    }
+}
+
+BENCHMARK(BM_PlainWrite)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TextAndEncode)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TemporaryAndRename)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AtomicReplace)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveGame)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // Flush times on a shared machine have long tails: the medians of the repetitions are compared.
+        for (const Run& r : runs)
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
+                us_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double plain = us_["BM_PlainWrite"], save = us_["BM_SaveGame"], text = us_["BM_TextAndEncode"];
+        const double rename = us_["BM_TemporaryAndRename"], atomic = us_["BM_AtomicReplace"];
+        if (plain <= 0 || save <= 0) return;
+        size_t bytes = 0;
+        for (const auto& f : store().files()) bytes += f.bytes.size();
+        std::printf("\nfive files, %zu bytes in all, in %s\n", bytes, store().dir().parent_path().c_str());
+        std::printf("saveGame / plain write per file: %.2fx (%.0f us vs %.0f us)\n", save / plain, save,
+                    plain);
+        std::printf("  text and stream encoding:          %6.0f us\n", text);
+        std::printf("  temporary file + rename, no flush: %6.0f us (+%.0f us over plain)\n", rename,
+                    rename - plain);
+        std::printf(
+            "  atomic replace (flush, rename, one folder flush): %.0f us (+%.0f us over plain, %.2fx)\n",
+            atomic, atomic - plain, atomic / plain);
+    }
+
+private:
+    std::map<std::string, double> us_;
+};
+
+}  // namespace save_bench
+
+int main(int argc, char** argv) {
+    engine::Log::setConsoleOutput(false);
+    benchmark::Initialize(&argc, argv);
+    save_bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

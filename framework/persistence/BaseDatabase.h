@@ -1,0 +1,96 @@
+#pragma once
+// The save-data store: keeps one file per persistent data asset of `_saveData` under
+// "<persistent data path>/savedata/", named "<class name>_<position>.sdata". In its creation step
+// it checks the saved data version, lets the migration runner rewrite old files and loads every
+// file into its asset; afterwards saveGame() writes every asset's file again.
+//
+// Files are replaced atomically (AtomicFileWriter). A file that exists but cannot be read or
+// decoded is moved aside ("<name>.corrupt-1") before anything could overwrite it, is reported once,
+// and leaves its asset as if it had never been saved; the other files still load.
+
+#include "engine/core/Ref.h"
+#include "framework/core/SingletonDontDestroy.h"
+#include "framework/persistence/AtomicFileWriter.h"
+#include "framework/persistence/BaseDataSO.h"
+#include "framework/persistence/BaseScriptableObject.h"
+#include "framework/persistence/DBMigrationManager.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
+namespace Telvo {
+
+class BaseDatabase : public SingletonDontDestroy<BaseDatabase> {
+public:
+    // The creation step; it replaces the singleton's (the store is found through `instance` only
+    // and is not made persistent): version check, migration when needed, load.
+    void awake() override;
+
+    // Writes every asset's file. A file that cannot be written is logged as an error and the
+    // others are still written; the old file then stays as it was.
+    void saveGame();
+    // Resets every asset, then saves.
+    void reset();
+
+    [[nodiscard]] const std::vector<engine::Ref<BaseScriptableObject>>& saveData() const noexcept {
+        return _saveData;
+    }
+    [[nodiscard]] bool resetGameAtLaunch() const noexcept { return _resetGameAtLaunch; }
+    [[nodiscard]] bool disableDBLoad() const noexcept { return _disableDBLoad; }
+    [[nodiscard]] DBMigrationManager* migrationManager() const noexcept { return _migrationManager.get(); }
+
+    // For stores built in code (tests, tools): set before the object is activated. The order of
+    // the list is part of the file names and must never change between releases.
+    void setSaveData(std::vector<engine::Ref<BaseScriptableObject>> saveData) {
+        _saveData = std::move(saveData);
+    }
+    void setMigrationManager(DBMigrationManager* manager) { _migrationManager.reset(manager); }
+
+    // The version operations of the concrete store.
+    [[nodiscard]] virtual BaseDataSO& getDatabaseSO() = 0;
+    [[nodiscard]] virtual std::int32_t getDBVersion() = 0;
+    virtual void setDBVersion(std::int32_t version) = 0;
+    // The version held in the saved main-asset file, 0 when there is none or it cannot be read.
+    [[nodiscard]] virtual std::int32_t getPreviousVersionNumber() = 0;
+
+    // "<persistent data path>/savedata/".
+    [[nodiscard]] static std::string saveFolder();
+    // "<class name>_<position>.sdata".
+    [[nodiscard]] static std::string fileNameOf(const BaseScriptableObject& asset, size_t position);
+    // The file of the asset at `position` of `_saveData` (which must hold an asset there).
+    [[nodiscard]] std::string savePath(size_t position) const;
+
+    // The writer every file goes through (tests install an interruption hook on it).
+    [[nodiscard]] AtomicFileWriter& fileWriter() noexcept { return writer_; }
+
+    static void reflect(engine::TypeBuilder<BaseDatabase>& t);
+
+private:
+    bool versionCheck();
+    void migrateDB();
+    void loadGame();
+
+    // Moves an unreadable file out of the way (or copies it, with `keepOriginal`) to the first free
+    // "<name><suffix>-<n>" beside it; returns the new file name. Throws std::runtime_error on failure.
+    static std::string keepAside(const std::string& path, const char* suffix, bool keepOriginal);
+    [[nodiscard]] BaseScriptableObject* entry(size_t position, const char* method) const;
+
+    std::vector<engine::Ref<BaseScriptableObject>> _saveData;
+    bool _resetGameAtLaunch = false;
+    bool _disableDBLoad = false;
+    engine::Ref<DBMigrationManager> _migrationManager;
+
+    AtomicFileWriter writer_;
+    // Unreadable files that could not be moved aside: never overwritten during this run.
+    std::set<std::string> untouchable_;
+};
+
+}  // namespace Telvo

@@ -1,0 +1,5 @@
+#include "game/flow/DataSO.h"
+
+#include "engine/reflect/TypeRegistry.h"
+
+ENGINE_TYPE(DataSO, Telvo::BaseDataSO)

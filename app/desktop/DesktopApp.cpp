@@ -1,0 +1,328 @@
+#include "app/desktop/DesktopApp.h"
+
+#include "app/desktop/FontLocator.h"
+#include "app/desktop/FramePacer.h"
+#include "app/desktop/InputBridge.h"
+#include "app/desktop/QuadBatch.h"
+#include "app/desktop/RenderModule.h"
+#include "app/desktop/SceneRenderer.h"
+#include "app/desktop/Screenshot.h"
+#include "app/desktop/TextRenderer.h"
+#include "app/desktop/TextureCache.h"
+#include "app/desktop/UiRenderer.h"
+#include "app/desktop/Window.h"
+#include "engine/assets/Scenes.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/DataDir.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/ui/Button.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace desktop {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double millisecondsSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+// Starts the scene asked for: a build-list name, or a scene file under the assets folder.
+void startScene(const Options& o) {
+    if (o.scene.empty()) {
+        if (engine::Scenes::sceneCountInBuildSettings() == 0)
+            throw std::runtime_error("build.json: the build list holds no scene");
+        engine::Scenes::load(0);
+        return;
+    }
+    if (engine::Scenes::buildList().indexOf(o.scene) >= 0) {
+        engine::Scenes::load(o.scene);
+        return;
+    }
+    std::string path = o.scene;
+    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) path.erase(path.size() - 5);
+    const std::filesystem::path file = o.assetsDir / (path + ".json");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(
+            fmt::format("--scene {0}: neither a scene of the build list nor a readable scene file ({1})",
+                        o.scene, file.string()));
+    std::stringstream text;
+    text << in.rdbuf();
+    engine::Scenes::loadFromText(text.str(), path);
+}
+
+// Adds a logging listener to every button not seen before.
+void logButtonClicks(std::set<engine::InstanceId>& seen) {
+    for (engine::Button* b : engine::findObjectsOfType<engine::Button>(true)) {
+        if (!seen.insert(b->instanceId()).second) continue;
+        const std::string name = b->sceneObject().name();
+        b->onClick.addListener([name] { engine::Log::infoFormat("[Desktop] button '{0}' clicked", name); });
+    }
+}
+
+void pushClick(Uint32 windowId, Uint32 type, float x, float y) {
+    SDL_Event e{};
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.type = SDL_MOUSEMOTION;
+        e.motion.windowID = windowId;
+        e.motion.x = static_cast<Sint32>(x);
+        e.motion.y = static_cast<Sint32>(y);
+    } else {
+        e.button.type = type;
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(x);
+        e.button.y = static_cast<Sint32>(y);
+    }
+    SDL_PushEvent(&e);
+}
+
+struct StatsTotals {
+    long long frames = 0;
+    long long drawCalls = 0;
+    int maxDrawCalls = 0;
+    long long renderers = 0;
+    double renderMs = 0;
+    double drawListMs = 0;
+    double frameMs = 0;
+};
+
+}  // namespace
+
+int run(const Options& o) {
+    engine::Log::setConsoleOutput(true);
+
+    FontFiles fonts;
+    engine::RuntimeOptions ro;
+    ro.assetsDir = o.assetsDir;
+    ro.editorMode = o.editor;
+    try {
+        const FontLocator locator = FontLocator::system(o.fontDir);
+        fonts.regular = locator.require("DejaVuSans.ttf");
+        fonts.bold = locator.find("DejaVuSans-Bold.ttf").value_or(std::filesystem::path());
+        ro.dataDir = engine::DataDir::resolve(
+            o.dataDir.empty() ? std::nullopt : std::optional<std::string>(o.dataDir.string()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+
+    std::unique_ptr<Window> window;
+    try {
+        WindowSettings ws;
+        ws.width = o.width;
+        ws.height = o.height;
+        ws.fullscreen = o.fullscreen;
+        window = std::make_unique<Window>(ws);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 3;
+    }
+    engine::Log::infoFormat("[Desktop] OpenGL {0}", window->glVersion());
+
+    // GL resources live inside this scope, so they go before the context does.
+    int status = 0;
+    {
+        std::unique_ptr<TextRenderer> text;
+        try {
+            text = std::make_unique<TextRenderer>(fonts);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+        TextureCache textures(o.assetsDir);
+        QuadBatch quads;
+        SceneRenderer sceneRenderer(textures, *text, quads);
+        UiRenderer uiRenderer(textures, *text, quads);
+
+        engine::Runtime rt(ro);
+        engine::Random::initState(o.seed ? static_cast<int>(*o.seed)
+                                         : static_cast<int>(std::random_device{}()));
+        std::string loadError;
+        rt.onLoadError = [&](const std::string& m) { loadError = m; };
+
+        InputBridge input;
+        int drawW = 0, drawH = 0;
+        auto updateGeometry = [&] {
+            int ww = 0, wh = 0, dw = 0, dh = 0;
+            window->windowSize(ww, wh);
+            window->drawableSize(dw, dh);
+            input.setGeometry(ww, wh, dw, dh);
+            if (dw > 0 && dh > 0 && (dw != drawW || dh != drawH)) {
+                drawW = dw;
+                drawH = dh;
+                engine::Screen::setResolution(dw, dh);
+            }
+        };
+        updateGeometry();
+        if (const float dpi = window->displayDpi(); dpi > 0) engine::Screen::setDpi(dpi);
+
+        double renderMs = 0;
+        auto& renderModule = rt.module<RenderModule>();
+        renderModule.setDraw([&] {
+            const auto start = SteadyClock::now();
+            engine::RenderWorld& world = engine::RenderWorld::current();
+            engine::RenderStats& stats = world.stats();
+            stats.begin(engine::Time::frameCount());
+            const long long frame = engine::Time::frameCount();
+            sceneRenderer.render(world, drawW, drawH, frame, stats);
+            uiRenderer.render(drawW, drawH, stats);
+            text->endFrame(frame);
+            if (frame % 60 == 0) textures.sweep();
+            renderMs = millisecondsSince(start);
+            stats.frameMilliseconds = renderMs;
+        });
+
+        std::set<engine::InstanceId> loggedButtons;
+        const bool logClicks = o.logClicks || o.click.has_value();
+        int loadedToken = 0;
+        if (logClicks)
+            loadedToken = rt.addSceneLoadedListener(
+                [&](engine::Scene&, engine::LoadSceneMode) { logButtonClicks(loggedButtons); });
+        try {
+            startScene(o);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+
+        FramePacer pacer;
+        StatsTotals totals;
+        bool screenshotKey = false;
+        bool finalShotWritten = false;
+        bool minimized = false;
+        bool running = true;
+        const bool fixedStep = o.fps > 0;
+        // The first frames compile shaders and render text: counted apart from the steady state.
+        const long long warmUp = o.frames < 0 || o.frames > 20 ? 10 : 1;
+        for (long long frame = 0; running && (o.frames < 0 || frame < o.frames); ++frame) {
+            // Waits for the frame's slot first, so that input gathered while waiting is not a frame late.
+            int target = rt.targetFrameRate;
+            if (minimized && target <= 0) target = 30;  // nothing to show: no need to spin
+            float dt = fixedStep ? 1.0f / o.fps : pacer.nextFrame(target);
+            if (frame == 0 && !fixedStep) dt = rt.targetFrameSeconds();
+            window->setSwapInterval(fixedStep ? 0 : rt.vSyncCount);
+
+            if (o.click && frame == o.clickFrame) {
+                pushClick(window->id(), SDL_MOUSEMOTION, o.click->first, o.click->second);
+                pushClick(window->id(), SDL_MOUSEBUTTONDOWN, o.click->first, o.click->second);
+            }
+            if (o.click && frame == o.clickFrame + 2)
+                pushClick(window->id(), SDL_MOUSEBUTTONUP, o.click->first, o.click->second);
+
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) {
+                    running = false;
+                    continue;
+                }
+                if (e.type == SDL_WINDOWEVENT) {
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            updateGeometry();
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            rt.setFocus(true);
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            input.releaseAll();
+                            rt.setFocus(false);
+                            break;
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                            minimized = true;
+                            rt.setPaused(true);
+                            break;
+                        case SDL_WINDOWEVENT_RESTORED:
+                            if (minimized) rt.setPaused(false);
+                            minimized = false;
+                            break;
+                        default:
+                            break;
+                    }
+                    continue;
+                }
+                if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12 && !e.key.repeat)
+                    screenshotKey = true;
+                input.handle(e);
+            }
+            if (!running) break;
+            updateGeometry();
+
+            const auto tickStart = SteadyClock::now();
+            renderMs = 0;
+            rt.tick(dt);
+            const double tickMs = millisecondsSince(tickStart);
+            if (!loadError.empty()) {
+                status = 2;  // the runtime has logged the message
+                break;
+            }
+            if (rt.hasQuit()) break;
+            if (frame >= warmUp) {
+                const engine::RenderStats& s = engine::RenderWorld::current().stats();
+                ++totals.frames;
+                totals.drawCalls += s.drawCalls;
+                totals.maxDrawCalls = std::max(totals.maxDrawCalls, s.drawCalls);
+                totals.renderers += s.renderersDrawn;
+                totals.renderMs += renderMs;
+                totals.drawListMs += sceneRenderer.drawListMilliseconds();
+                totals.frameMs += tickMs;
+            }
+
+            auto shoot = [&](const std::filesystem::path& file) {
+                const std::string error = writePng(file, captureFrame(drawW, drawH));
+                if (error.empty())
+                    engine::Log::infoFormat("[Desktop] screenshot written to {0}", file.string());
+                else
+                    engine::Log::errorFormat("[Desktop] screenshot failed: {0}", error);
+                return error.empty();
+            };
+            if (screenshotKey) {
+                shoot(nextScreenshotName(std::filesystem::current_path()));
+                screenshotKey = false;
+            }
+            if (!o.screenshot.empty() && o.frames > 0 && frame + 1 == o.frames) {
+                finalShotWritten = shoot(o.screenshot);
+                if (!finalShotWritten) status = 1;
+            }
+            window->swap();
+        }
+        if (!o.screenshot.empty() && !finalShotWritten && status == 0) {  // the game quit early
+            engine::Log::errorFormat("[Desktop] no screenshot: the run ended after {0} of {1} frames",
+                                     engine::Time::frameCount(), o.frames);
+            status = 1;
+        }
+        if (!rt.hasQuit()) rt.quit();
+        if (loadedToken) rt.removeSceneLoadedListener(loadedToken);
+        renderModule.setDraw({});
+        if (o.stats && totals.frames == 0) engine::Log::info("[Desktop] too few frames for statistics");
+        if (o.stats && totals.frames > 0) {
+            const double n = static_cast<double>(totals.frames);
+            engine::Log::infoFormat(
+                "[Desktop] {0} frames after {1} warm-up: {2:.1f} draw calls per frame (at most {3}), {4:.0f} "
+                "renderers, render CPU {5:.3f} ms (draw lists {6:.3f} ms), frame CPU {7:.3f} ms",
+                totals.frames, warmUp, static_cast<double>(totals.drawCalls) / n, totals.maxDrawCalls,
+                static_cast<double>(totals.renderers) / n, totals.renderMs / n, totals.drawListMs / n,
+                totals.frameMs / n);
+        }
+        engine::Log::infoFormat("[Desktop] ran {0} frames", engine::Time::frameCount());
+    }
+    return status;
+}
+
+}  // namespace desktop

@@ -1,0 +1,46 @@
+#pragma once
+// The desktop player: opens the window, runs the engine runtime in real time on scene 0 of the
+// build list (or the scene asked for) and draws every frame, until the window closes or the game
+// quits. Test and recording modes render a fixed number of frames, can click at a position and
+// write the last frame as a PNG.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace desktop {
+
+struct Options {
+    std::filesystem::path assetsDir = "assets";
+    std::filesystem::path dataDir;  // empty: the default data folder
+    std::filesystem::path fontDir;  // an extra folder to look for the DejaVu fonts in
+    // A scene name of the build list, or a scene file under the assets folder ("scenes/Demo.json").
+    // Empty: build index 0.
+    std::string scene;
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    // Frames to run; < 0: until the window closes.
+    long long frames = -1;
+    // > 0: every frame advances by 1 / fps seconds and nothing waits (recordings, tests).
+    float fps = 0;
+    // Written after the last frame (with frames > 0).
+    std::filesystem::path screenshot;
+    // A left-button click at this window position (screen coordinates from the top left), pressed at
+    // frame clickFrame and released two frames later, sent through the window's event queue.
+    std::optional<std::pair<float, float>> click;
+    long long clickFrame = 10;
+    // Logs "[Desktop] button 'Name' clicked" from every button's click listeners.
+    bool logClicks = false;
+    // Prints draw calls and CPU times per frame at exit.
+    bool stats = false;
+    std::optional<std::uint32_t> seed;
+    bool editor = false;
+};
+
+// Exit status: 0 done; 1 a screenshot could not be written; 2 bad content, options or a missing
+// font; 3 no window or OpenGL 3.3 context could be made.
+int run(const Options& options);
+
+}  // namespace desktop

@@ -1,0 +1,60 @@
+#pragma once
+// Text drawn with SDL2_ttf: the DejaVu fonts opened at each pixel size asked for, and each
+// (text, size, style, wrap width, alignment) rendered once into a texture that stays while it is
+// drawn. Textures not used for a few seconds are released by endFrame().
+
+#include "app/desktop/TextureCache.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+
+struct _TTF_Font;
+
+namespace desktop {
+
+enum class TextStyle { Normal, Bold, Italic, BoldItalic };
+enum class TextAlign { Left, Center, Right };
+
+struct TextImage {
+    Texture texture;  // white glyphs on transparent pixels, top row first
+    int width = 0, height = 0;
+    long long lastUsed = 0;
+};
+
+struct FontFiles {
+    std::filesystem::path regular;
+    std::filesystem::path bold;  // empty: the regular face made bold by SDL_ttf
+};
+
+class TextRenderer {
+public:
+    // Throws std::runtime_error ("[TextRenderer::open] ...") when SDL_ttf cannot start or the regular
+    // font cannot be opened.
+    explicit TextRenderer(FontFiles fonts);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // The rendered text, or nullptr for an empty text. `wrapWidth` in pixels (0: break at new lines
+    // only).
+    const TextImage* render(const std::string& text, int pixelSize, TextStyle style = TextStyle::Normal,
+                            int wrapWidth = 0, TextAlign align = TextAlign::Left);
+    // Size in pixels of `text` on one line.
+    void measure(const std::string& text, int pixelSize, TextStyle style, int& width, int& height);
+    // Distance between baselines of consecutive lines.
+    [[nodiscard]] int lineSkip(int pixelSize, TextStyle style = TextStyle::Normal);
+
+    void endFrame(long long frame);
+
+private:
+    _TTF_Font* font(int pixelSize, TextStyle style);
+
+    FontFiles files_;
+    long long frame_ = 0;
+    std::map<std::pair<int, TextStyle>, _TTF_Font*> fonts_;
+    std::map<std::tuple<std::string, int, TextStyle, int, TextAlign>, TextImage> images_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,60 @@
+#include "app/desktop/DesktopApp.h"
+#include "app/desktop/InputBridge.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv) {
+    desktop::Options o;
+    CLI::App app{"Trimlands: the game in a window."};
+    app.footer(desktop::InputBridge::helpText());
+    std::string assets = o.assetsDir.string(), data, fonts, screenshot, click;
+    long long seed = -1;
+    app.add_option("--assets", assets, "folder of the game's content (build.json, scenes, data)");
+    app.add_option("--data-dir", data,
+                   "persistent data folder (default: $TRIMLANDS_DATA_DIR, then the user's data folder)");
+    app.add_option("--scene", o.scene,
+                   "scene to start: a name of the build list or a scene file such as scenes/Demo.json "
+                   "(default: build index 0)");
+    app.add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384));
+    app.add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384));
+    app.add_flag("--fullscreen", o.fullscreen, "full screen on the current display");
+    app.add_option("--frames", o.frames, "frames to run, then exit (default: until the window closes)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--fps", o.fps, "advance every frame by 1/FPS seconds without waiting (recordings, tests)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot", screenshot, "write the last frame to this PNG file (needs --frames)");
+    app.add_option("--click", click, "click the left mouse button at X,Y (window pixels from the top left)");
+    app.add_option("--click-frame", o.clickFrame,
+                   "frame at which --click presses (released two frames later)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--log-clicks", o.logClicks, "log every button click");
+    app.add_flag("--stats", o.stats, "print draw calls and CPU time per frame at exit");
+    app.add_option("--font-dir", fonts, "extra folder to look for DejaVuSans.ttf in");
+    app.add_option("--seed", seed, "seed of the random numbers (default: a fresh one)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--editor", o.editor, "run in editor mode (simulated devices, editor-only drawing)");
+    try {
+        app.parse(argc, argv);
+        if (!screenshot.empty() && o.frames <= 0)
+            throw CLI::ValidationError("--screenshot", "needs --frames N");
+        if (!click.empty()) {
+            float x = 0, y = 0;
+            char comma = 0, rest = 0;
+            std::istringstream in(click);
+            if (!(in >> x >> comma >> y) || comma != ',' || (in >> rest))
+                throw CLI::ValidationError("--click", "expects X,Y such as 270,480");
+            o.click = std::make_pair(x, y);
+        }
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    o.assetsDir = assets;
+    o.dataDir = data;
+    o.fontDir = fonts;
+    o.screenshot = screenshot;
+    if (seed >= 0) o.seed = static_cast<std::uint32_t>(seed);
+    return desktop::run(o);
+}

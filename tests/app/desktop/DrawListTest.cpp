@@ -1,0 +1,179 @@
+#include "app/desktop/DrawList.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace engine;
+using desktop::Batch;
+using desktop::DrawList;
+using desktop::DrawListBuilder;
+using desktop::MaterialLook;
+
+namespace {
+
+class DrawListTest : public testing_support::RuntimeTest {
+protected:
+    DrawListTest() {
+        SceneObject& cam = scene().createObject("Camera");
+        camera = &cam.addComponent<Camera>();
+        cam.transform().setPosition({0, 0, -10});  // looking along +Z
+    }
+
+    MeshRenderer& add(const char* name, Mesh& mesh, Material* material, Vector3 position = {0, 0, 0}) {
+        SceneObject& o = scene().createObject(name);
+        o.transform().setPosition(position);
+        o.addComponent<MeshFilter>().setSharedMesh(&mesh);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.setSharedMaterial(material);
+        return r;
+    }
+
+    DrawList build() {
+        DrawList list;
+        builder.build(RenderWorld::current().renderers(), *camera, list);
+        return list;
+    }
+
+    std::shared_ptr<Material> material(Color c, std::string shader = "Standard") {
+        auto m = Material::create(std::move(shader));
+        m->setColor(c);
+        keep.push_back(m);
+        return m;
+    }
+
+    Camera* camera = nullptr;
+    DrawListBuilder builder;
+    std::vector<std::shared_ptr<Material>> keep;
+};
+
+TEST_F(DrawListTest, ThousandsOfSimilarMeshesMakeOneBatchWhateverTheirColours) {
+    // Hair tufts: one mesh, shared and per-renderer materials of different colours.
+    auto green = material(Color::green());
+    for (int i = 0; i < 5000; ++i) {
+        auto& r = add("Tuft", Mesh::primitive("cube"), green.get(), {float(i % 100), 0, float(i / 100)});
+        if (i % 3 == 0) r.material().setColor(Color(0.1f, float(i % 7) / 7.0f, 0.2f));
+    }
+    const DrawList list = build();
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].count, 5000);
+    EXPECT_EQ(list.instances.size(), 5000u);
+    // Each instance keeps its own colour and placement.
+    int recoloured = 0;
+    for (const auto& inst : list.instances) recoloured += inst.color.r < 0.5f && inst.color.b > 0.1f;
+    EXPECT_EQ(recoloured, (5000 + 2) / 3);
+}
+
+TEST_F(DrawListTest, BatchesSplitOnMeshTextureLightingAndMirroring) {
+    auto plain = material(Color::white());
+    auto unlit = material(Color::white(), "Unlit/Color");
+    auto textured = material(Color::white());
+    textured->setMainTexture("textures/Hair.png");
+    add("A", Mesh::primitive("cube"), plain.get());
+    add("B", Mesh::primitive("cube"), plain.get());
+    add("Sphere", Mesh::primitive("sphere"), plain.get());
+    add("Unlit", Mesh::primitive("cube"), unlit.get());
+    add("Textured", Mesh::primitive("cube"), textured.get());
+    add("Mirrored", Mesh::primitive("cube"), plain.get()).transform().setLocalScale({-1, 1, 1});
+
+    const DrawList list = build();
+    ASSERT_EQ(list.batches.size(), 5u);
+    int total = 0;
+    for (const Batch& b : list.batches) total += b.count;
+    EXPECT_EQ(total, 6);
+    int mirrored = 0, unlitCount = 0, texturedCount = 0, pairs = 0;
+    for (const Batch& b : list.batches) {
+        mirrored += b.mirrored;
+        unlitCount += !b.lit;
+        texturedCount += b.texture == "textures/Hair.png";
+        pairs += b.count == 2;
+    }
+    EXPECT_EQ(mirrored, 1);
+    EXPECT_EQ(unlitCount, 1);
+    EXPECT_EQ(texturedCount, 1);
+    EXPECT_EQ(pairs, 1);  // A and B
+}
+
+TEST_F(DrawListTest, TransparentGeometryComesLastFarthestFirst) {
+    auto solid = material(Color::white());
+    auto glass = material(Color::white());
+    glass->setFloat("_Alpha", 0.5f);
+    auto tinted = material(Color(1, 1, 1, 0.3f));
+    Mesh& cube = Mesh::primitive("cube");
+    Mesh& sphere = Mesh::primitive("sphere");
+    add("Near glass", cube, glass.get(), {0, 0, 1});
+    add("Solid", cube, solid.get(), {0, 0, 50});
+    add("Far glass", cube, glass.get(), {0, 0, 20});
+    add("Middle tinted", sphere, tinted.get(), {0, 0, 10});
+    add("Middle glass", cube, glass.get(), {0, 0, 9});
+
+    const DrawList list = build();
+    // Opaque first; then far → near: the two far cubes can't merge across the sphere between them.
+    ASSERT_EQ(list.batches.size(), 4u);
+    EXPECT_FALSE(list.batches[0].transparent);
+    EXPECT_TRUE(list.batches[1].transparent);
+    EXPECT_EQ(list.batches[1].mesh, &cube);
+    EXPECT_EQ(list.batches[1].count, 1);
+    EXPECT_EQ(list.batches[2].mesh, &sphere);
+    EXPECT_EQ(list.batches[3].mesh, &cube);
+    EXPECT_EQ(list.batches[3].count, 2);  // middle and near glass cubes, in that order
+    const auto& near = list.instances[static_cast<size_t>(list.batches[3].first + 1)];
+    EXPECT_FLOAT_EQ(near.model[3].z, 1.0f);
+    EXPECT_FLOAT_EQ(near.color.a, 0.5f);
+}
+
+TEST_F(DrawListTest, LeavesOutWhatTheCameraDoesNotDraw) {
+    auto solid = material(Color::white());
+    auto faded = material(Color::white());
+    faded->setFloat("_Alpha", 0.0f);
+    add("Drawn", Mesh::primitive("cube"), solid.get());
+    add("Faded out", Mesh::primitive("cube"), faded.get());
+    add("Hidden", Mesh::primitive("cube"), solid.get()).sceneObject().setActive(false);
+    add("Disabled", Mesh::primitive("cube"), solid.get()).setEnabled(false);
+    add("Other layer", Mesh::primitive("cube"), solid.get()).sceneObject().setLayer(5);
+    add("No mesh", Mesh::primitive("cube"), solid.get()).getComponent<MeshFilter>()->setSharedMesh(nullptr);
+    camera->cullingMask = ~(1 << 5);
+
+    const DrawList list = build();
+    ASSERT_EQ(list.instances.size(), 1u);
+    camera->cullingMask = -1;
+    EXPECT_EQ(build().instances.size(), 2u);
+}
+
+TEST(MaterialLookTest, ReadsTheParametersTheShadersUse) {
+    testing_support::TempDir data;
+    engine::RuntimeOptions o;
+    o.dataDir = data.path();
+    engine::Runtime rt(o);
+
+    const MaterialLook none = MaterialLook::of(nullptr);
+    EXPECT_TRUE(none.lit);
+    EXPECT_FALSE(none.transparent);
+    EXPECT_EQ(none.color, Color::white());
+
+    auto m = Material::create("Standard");
+    m->setColor(Color(1, 0.5f, 0, 0.8f));
+    m->setFloat("_Alpha", 0.5f);
+    m->setColor("_EmissionColor", Color(0, 0, 1, 1));
+    MaterialLook look = MaterialLook::of(m.get());
+    EXPECT_FLOAT_EQ(look.color.a, 0.4f);  // colour alpha times "_Alpha"
+    EXPECT_TRUE(look.transparent);
+    EXPECT_EQ(look.emission, Color(0, 0, 1, 1));
+
+    // An opaque colour in the transparent queue still blends; "Unlit" shaders skip the lights.
+    auto queued = Material::create("Unlit/Texture");
+    queued->setRenderQueue(Material::kTransparentQueue);
+    look = MaterialLook::of(queued.get());
+    EXPECT_TRUE(look.transparent);
+    EXPECT_FALSE(look.lit);
+}
+
+}  // namespace

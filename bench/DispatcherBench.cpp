@@ -8,6 +8,8 @@
 #include "engine/core/Runtime.h"
 #include "framework/core/Dispatcher.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -173,10 +175,4 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+TRIMLANDS_BENCH_MAIN(RatioReporter)

@@ -3,6 +3,8 @@
 
 #include "engine/core/Runtime.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -79,10 +81,4 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+TRIMLANDS_BENCH_MAIN(RatioReporter)

@@ -8,6 +8,8 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -135,10 +137,4 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+TRIMLANDS_BENCH_MAIN(RatioReporter)

@@ -28,29 +28,22 @@ AssetDatabase::AssetDatabase() : prototypes_(std::make_unique<Scene>("Prototypes
         {[this](const std::string& p) { return load(p); }, [this](const Object* o) { return pathOf(o); }});
 }
 
+namespace {
+void retireAsset(Asset& a, bool& enabled) {
+    if (!enabled) return;
+    enabled = false;
+    try {
+        a.onDisable();
+        a.onDestroy();
+    } catch (const std::exception& e) {
+        Log::error(e.what());
+    }
+}
+}  // namespace
+
 AssetDatabase::~AssetDatabase() {
-    for (auto& [path, a] : assets_) {
-        if (a->enabled_) {
-            a->enabled_ = false;
-            try {
-                a->onDisable();
-                a->onDestroy();
-            } catch (const std::exception& e) {
-                Log::error(e.what());
-            }
-        }
-    }
-    for (auto& a : unnamed_) {
-        if (a->enabled_) {
-            a->enabled_ = false;
-            try {
-                a->onDisable();
-                a->onDestroy();
-            } catch (const std::exception& e) {
-                Log::error(e.what());
-            }
-        }
-    }
+    for (auto& [path, a] : assets_) retireAsset(*a, a->enabled_);
+    for (auto& a : unnamed_) retireAsset(*a, a->enabled_);
     prototypes_.reset();
     assets_.clear();
     unnamed_.clear();

@@ -524,9 +524,7 @@ void Runtime::quit() {
     g_current = before ? before : this;
 }
 
-void Runtime::setFocus(bool focused) {
-    if (focused == focused_) return;
-    focused_ = focused;
+void Runtime::notifyActive(const std::function<void(Component&)>& call) {
     std::vector<std::shared_ptr<detail::Liveness>> comps;
     forEachObject(
         [&](SceneObject& o) {
@@ -538,7 +536,7 @@ void Runtime::setFocus(bool focused) {
     for (auto& cell : comps) {
         if (auto* c = static_cast<Component*>(cell->target)) {
             try {
-                c->onApplicationFocus(focused);
+                call(*c);
             } catch (const std::exception& e) {
                 Log::error(e.what());
             }
@@ -546,24 +544,14 @@ void Runtime::setFocus(bool focused) {
     }
 }
 
+void Runtime::setFocus(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    notifyActive([focused](Component& c) { c.onApplicationFocus(focused); });
+}
+
 void Runtime::setPaused(bool paused) {
-    std::vector<std::shared_ptr<detail::Liveness>> comps;
-    forEachObject(
-        [&](SceneObject& o) {
-            for (auto& c : o.components_)
-                if (c->isActiveAndEnabled() && c->awoken_) comps.push_back(c->liveness());
-            return true;
-        },
-        false);
-    for (auto& cell : comps) {
-        if (auto* c = static_cast<Component*>(cell->target)) {
-            try {
-                c->onApplicationPause(paused);
-            } catch (const std::exception& e) {
-                Log::error(e.what());
-            }
-        }
-    }
+    notifyActive([paused](Component& c) { c.onApplicationPause(paused); });
 }
 
 // --- scenes ---

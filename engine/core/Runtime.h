@@ -263,6 +263,8 @@ private:
     void freeRetired();
     void guarded(Component& c, const char* hook, void (Component::*fn)());
     void finishOp(AsyncOperation& op);
+    // Calls `call` on every active, enabled, awoken component of the loaded scenes.
+    void notifyActive(const std::function<void(Component&)>& call);
 
     RuntimeOptions options_;
     TimeState time_;

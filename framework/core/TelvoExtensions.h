@@ -14,8 +14,16 @@
 #include "framework/core/Event.h"
 #include "framework/core/EventHandler.h"
 
+#include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
+
+namespace engine {
+class Graphic;
+class RectTransform;
+class Sprite;
+}  // namespace engine
 
 namespace Telvo {
 
@@ -78,6 +86,22 @@ public:
 
     // A random float between the vector's two components (both included).
     [[nodiscard]] static float random(const engine::Vector2& v);
+
+    // Sets one coordinate of the world position and returns that coordinate's previous value.
+    static float setX(engine::Transform& transform, float x);
+    static float setY(engine::Transform& transform, float y);
+    static float setZ(engine::Transform& transform, float z);
+
+    // The UI conveniences below are defined by the framework's UI library (framework_ui): link it
+    // to use them.
+    // Sets only the alpha of an image's or a text's colour.
+    static void setAlpha(engine::Graphic& graphic, float alpha);
+    // A uniform local scale.
+    static void setScale(engine::RectTransform& rectTransform, float scale);
+    // The whole `width` x `height` texture at `texturePath` as a sprite with its pivot at the
+    // lower-left corner and 100 pixels per unit.
+    [[nodiscard]] static std::shared_ptr<engine::Sprite> convertToSprite(const std::string& texturePath, int width,
+                                                                         int height);
 
 private:
     template <class M>

@@ -19,7 +19,8 @@ struct AtomicWrite {
     bool syncFolder = true;
     // Called once the temporary file is complete and flushed, just before it replaces the target.
     // An exception thrown here aborts the write as a crash would (tests of interrupted saves).
-    std::function<void(const std::filesystem::path& target, const std::filesystem::path& temporary)> beforeReplace;
+    std::function<void(const std::filesystem::path& target, const std::filesystem::path& temporary)>
+        beforeReplace;
 };
 
 class FileSystem {
@@ -30,7 +31,8 @@ public:
     // Writes `text` to a temporary file in the same folder, flushes it to the disk, renames it over
     // `path` and flushes the folder. The folder is made when missing. On failure the old file is
     // untouched and the temporary file is removed.
-    static void writeAtomic(const std::filesystem::path& path, std::string_view text, const AtomicWrite& how = {});
+    static void writeAtomic(const std::filesystem::path& path, std::string_view text,
+                            const AtomicWrite& how = {});
     // Makes finished renames into `folder` durable. Throws when the folder cannot be flushed
     // (file systems that cannot flush folders are accepted as they are).
     static void syncFolder(const std::filesystem::path& folder);

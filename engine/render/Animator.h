@@ -2,9 +2,9 @@
 // The animation player: plays an AnimatorController's state machine. Each layer is in one
 // state at a time, or cross-fading from one to the next; the current state's normalised time
 // advances by frame time × speed ÷ state length (1 = one full play; it goes on counting past 1:
-// 2.5 is halfway through the third loop of a looping state, or the end held for a non-looping one). Transitions of the controller fire when
-// their conditions hold (consuming the triggers they test) and, if they have one, at their exit
-// time. play() switches at once; crossFade() fades over a duration.
+// 2.5 is halfway through the third loop of a looping state, or the end held for a non-looping one).
+// Transitions of the controller fire when their conditions hold (consuming the triggers they test) and, if
+// they have one, at their exit time. play() switches at once; crossFade() fades over a duration.
 //
 // Animators advance once per frame after the components' routines, while the component is
 // enabled and its object active. Disabling keeps the state: enabling again continues from it.

@@ -17,7 +17,8 @@ public:
     [[nodiscard]] static T* instance() {
         if (isQuitting()) return nullptr;
         if (!_instance) {
-            if (engine::Runtime* rt = engine::Runtime::currentOrNull()) _instance.reset(rt->findObjectOfType<T>());
+            if (engine::Runtime* rt = engine::Runtime::currentOrNull())
+                _instance.reset(rt->findObjectOfType<T>());
         }
         return _instance.get();
     }

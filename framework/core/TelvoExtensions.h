@@ -100,8 +100,8 @@ public:
     static void setScale(engine::RectTransform& rectTransform, float scale);
     // The whole `width` x `height` texture at `texturePath` as a sprite with its pivot at the
     // lower-left corner and 100 pixels per unit.
-    [[nodiscard]] static std::shared_ptr<engine::Sprite> convertToSprite(const std::string& texturePath, int width,
-                                                                         int height);
+    [[nodiscard]] static std::shared_ptr<engine::Sprite> convertToSprite(const std::string& texturePath,
+                                                                         int width, int height);
 
 private:
     template <class M>

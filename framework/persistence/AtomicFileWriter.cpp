@@ -8,7 +8,8 @@ std::filesystem::path AtomicFileWriter::temporaryPathOf(const std::filesystem::p
     return engine::FileSystem::temporaryPathFor(path);
 }
 
-void AtomicFileWriter::write(const std::filesystem::path& path, std::string_view bytes, bool syncFolder) const {
+void AtomicFileWriter::write(const std::filesystem::path& path, std::string_view bytes,
+                             bool syncFolder) const {
     engine::AtomicWrite how;
     how.makeFolder = false;  // the store makes its folder itself
     how.syncFolder = syncFolder;
@@ -16,6 +17,8 @@ void AtomicFileWriter::write(const std::filesystem::path& path, std::string_view
     engine::FileSystem::writeAtomic(path, bytes, how);
 }
 
-void AtomicFileWriter::syncFolder(const std::filesystem::path& folder) { engine::FileSystem::syncFolder(folder); }
+void AtomicFileWriter::syncFolder(const std::filesystem::path& folder) {
+    engine::FileSystem::syncFolder(folder);
+}
 
 }  // namespace Telvo

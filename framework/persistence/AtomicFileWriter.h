@@ -1,9 +1,9 @@
 #pragma once
 // The store's file writer: engine::FileSystem::writeAtomic with a hook that tests use to
-// interrupt a save. Replaces a file so that a crash, a power cut or a full disk at any moment leaves either the
-// old content or the new one, never a mix: the bytes go to a temporary file in the same folder,
-// are flushed to the device, and the temporary file is then renamed over the target; the folder
-// is flushed too so that the rename itself is durable.
+// interrupt a save. Replaces a file so that a crash, a power cut or a full disk at any moment leaves either
+// the old content or the new one, never a mix: the bytes go to a temporary file in the same folder, are
+// flushed to the device, and the temporary file is then renamed over the target; the folder is flushed too so
+// that the rename itself is durable.
 
 #include <filesystem>
 #include <functional>

@@ -45,7 +45,8 @@ TEST(JsonTest, RefusesHostileNesting) {
     EXPECT_THROW((void)json::parse(std::string(100000, '[')), json::ParseError);
     const std::string ok = std::string(200, '[') + std::string(200, ']');
     EXPECT_NO_THROW((void)json::parse(ok));
-    EXPECT_NO_THROW((void)json::parse(R"(["[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["])"));
+    EXPECT_NO_THROW(
+        (void)json::parse(R"(["[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["])"));
 }
 
 TEST(JsonTest, ParsesNumbersByKind) {

@@ -57,9 +57,8 @@ TEST(AtomicFileWriterTest, AFailedReplaceNamesTheFileAndKeepsWhatWasThere) {
         writer.write(dir.path() / "A_0.sdata", "new");
         FAIL() << "replaced a folder";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(
-            std::string(e.what()).find("cannot replace " + (dir.path() / "A_0.sdata").string()),
-            std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("cannot replace " + (dir.path() / "A_0.sdata").string()),
+                  std::string::npos)
             << e.what();
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "A_0.sdata" / "inside"));

@@ -56,6 +56,10 @@ float Runtime::targetFrameSeconds() const {
 void Runtime::addModule(std::type_index type, std::unique_ptr<RuntimeModule> m) {
     RuntimeModule* raw = m.get();
     modules_.emplace(type, std::move(m));
+    if (inModulePhase_) {
+        modulesAddedInPhase_.push_back(raw);  // the phase under way walks the list by index
+        return;
+    }
     moduleOrder_.push_back(raw);
     std::stable_sort(moduleOrder_.begin(), moduleOrder_.end(),
                      [](RuntimeModule* a, RuntimeModule* b) { return a->order() < b->order(); });
@@ -63,13 +67,22 @@ void Runtime::addModule(std::type_index type, std::unique_ptr<RuntimeModule> m) 
 
 template <class F>
 void Runtime::forModules(F&& f) {
-    const auto snapshot = moduleOrder_;
-    for (RuntimeModule* m : snapshot) {
+    const bool outer = !inModulePhase_;
+    inModulePhase_ = true;
+    for (size_t i = 0; i < moduleOrder_.size(); ++i) {
         try {
-            f(*m);
+            f(*moduleOrder_[i]);
         } catch (const std::exception& e) {
             Log::error(e.what());
         }
+    }
+    if (!outer) return;
+    inModulePhase_ = false;
+    if (!modulesAddedInPhase_.empty()) {
+        for (RuntimeModule* m : modulesAddedInPhase_) moduleOrder_.push_back(m);
+        modulesAddedInPhase_.clear();
+        std::stable_sort(moduleOrder_.begin(), moduleOrder_.end(),
+                         [](RuntimeModule* a, RuntimeModule* b) { return a->order() < b->order(); });
     }
 }
 
@@ -708,8 +721,8 @@ void Runtime::processSceneLoads() {
 
 // --- transform journal ---
 
-std::vector<Transform*> Runtime::drainTransformJournal() {
-    std::vector<Transform*> out;
+void Runtime::drainTransformJournal(std::vector<Transform*>& out) {
+    out.clear();
     out.reserve(journal_.size());
     for (Transform* t : journal_) {
         if (!t) continue;
@@ -717,6 +730,11 @@ std::vector<Transform*> Runtime::drainTransformJournal() {
         out.push_back(t);
     }
     journal_.clear();
+}
+
+std::vector<Transform*> Runtime::drainTransformJournal() {
+    std::vector<Transform*> out;
+    drainTransformJournal(out);
     return out;
 }
 

@@ -210,6 +210,8 @@ public:
     // The transforms changed since the last drain; destroyed ones are left out. Valid until the
     // end of the frame.
     std::vector<Transform*> drainTransformJournal();
+    // The same into `out` (cleared first), so a caller can keep one buffer.
+    void drainTransformJournal(std::vector<Transform*>& out);
 
     // --- Routines (used by Component) ---
     RoutineHandle startRoutine(Component& owner, Routine routine);
@@ -285,6 +287,8 @@ private:
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
     std::map<std::type_index, std::unique_ptr<RuntimeModule>> modules_;
     std::vector<RuntimeModule*> moduleOrder_;
+    std::vector<RuntimeModule*> modulesAddedInPhase_;  // joined after the phase that made them
+    bool inModulePhase_ = false;
     std::map<int, std::function<void(Scene&, LoadSceneMode)>> loadedListeners_;
     std::map<int, std::function<void(Scene&)>> unloadedListeners_;
     int nextToken_ = 1;

@@ -68,8 +68,8 @@ public:
     // Queries see the world as of the last physics step, plus colliders enabled, disabled or
     // changed since and every layer as it is now. Transforms moved by code since the step are
     // taken over by the next step, by syncTransforms, or before each query while
-    // autoSyncTransforms is on (off by default: it costs a pass over every collider per query,
-    // about 4 µs per thousand colliders).
+    // autoSyncTransforms is on (off by default). A sync costs per transform moved since the last
+    // one (the runtime's transform journal names them), not per collider.
     [[nodiscard]] static bool autoSyncTransforms();
     static void setAutoSyncTransforms(bool on);
     // Takes over moved transforms now rather than at the next step.

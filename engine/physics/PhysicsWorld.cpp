@@ -15,13 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace engine {
 namespace physics_detail {
 
 // What a Bullet object's user pointer is.
 constexpr int kColliderObject = 1;  // a ColliderRec: a static collider, or a trigger of a body
-constexpr int kBodyObject = 2;      // a BodyRec: the compound of a body's solid colliders
+constexpr int kBodyObject = 2;      // a BodyRec: its solid colliders (a compound, or the one shape)
 
 // Solid contacts count while the surfaces are at most this far apart (metres).
 constexpr float kContactOffset = 0.01f;
@@ -39,11 +40,12 @@ struct ColliderRec {
     Collider* collider = nullptr;
     Transform* transform = nullptr;
     SceneObject* object = nullptr;
-    std::uint32_t serial = 0;  // order of first enabling: the order of calls and query results
-    int slot = -1;             // in Impl::colliders
-    int syncSlot = -1;         // in Impl::sync while enabled
-    bool enabled = false;      // taking part in the world
-    bool dead = false;         // destroyed; memory released once no call is going out
+    std::uint32_t serial = 0;                // order of first enabling: the order of calls and query results
+    int slot = -1;                           // in Impl::colliders
+    std::uint32_t version = 0;               // transform version the placement was taken from
+    ColliderRec* nextOnTransform = nullptr;  // the next enabled collider of the same transform
+    bool enabled = false;                    // taking part in the world
+    bool dead = false;                       // destroyed; memory released once no call is going out
     bool trigger = false;
     bool moved = false;                         // a static collider moved by code in this sync
     const std::uint32_t* layerMasks = nullptr;  // the world's collision matrix
@@ -74,18 +76,15 @@ struct BodyRec {
     bool kinematic = false;
     std::uint32_t version = 0;  // transform version the body pose was taken from or written to
     std::unique_ptr<btCompoundShape> compound;
+    // The body's shape is its one solid collider's own shape (no compound around it): a single
+    // convex collider at the body's origin, the usual case, skips the compound's pass per pair.
+    bool direct = false;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderRec*> solids;  // in compound child order
     std::vector<ColliderRec*> triggers;
     std::optional<Vector3> movePosition;
     std::optional<Quaternion> moveRotation;
     Vector3 stepVelocity{0};  // as the step began (kinematic: the velocity of its move)
-};
-
-struct SyncEntry {
-    const Transform* transform;
-    ColliderRec* rec;
-    std::uint32_t version;
 };
 
 struct ContactRec {
@@ -96,6 +95,7 @@ struct ContactRec {
     Vector3 point;
     Vector3 normal;  // toward `lo`
     float separation;
+    std::uint32_t seq;  // order of harvesting: keeps the points of a pair in manifold order
 };
 
 struct PairRec {
@@ -155,6 +155,19 @@ bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
     return layersMeet(*ra, *rb);
 }
 
+ColliderRec* soleCollider(const btCollisionObject* o);
+
+// The same for objects that are one collider each (compounds are filtered child by child above).
+void layeredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                         const btDispatcherInfo& info) {
+    const ColliderRec* a =
+        soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    const ColliderRec* b =
+        soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (a && b && !layersMeet(*a, *b)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 struct ObjectInfo {
     const BodyRec* body = nullptr;
     bool trigger = false;
@@ -191,6 +204,15 @@ struct PairFilter final : btOverlapFilterCallback {
                               static_cast<btCollisionObject*>(p1->m_clientObject));
     }
 };
+
+ColliderRec* soleCollider(const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) {
+        auto* b = static_cast<BodyRec*>(o->getUserPointer());
+        if (b->direct) return b->solids[0];
+    }
+    return nullptr;
+}
 
 ColliderRec* resolve(const btCollisionObject* o, int index) {
     if (o->getUserIndex() == kColliderObject) return static_cast<ColliderRec*>(o->getUserPointer());
@@ -241,8 +263,14 @@ struct PhysicsWorld::Impl {
     std::uint32_t layerMasks[32];
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<BodyRec>> bodies;
-    std::vector<SyncEntry> sync;
+    // The enabled colliders of each transform (a list through ColliderRec::nextOnTransform, in
+    // enabling order): what the runtime's transform journal names is looked up here, so a sync
+    // costs per moved transform, not per collider.
+    std::unordered_map<const Transform*, ColliderRec*> watched;
+    int enabledColliders = 0;
+    Runtime* runtime = nullptr;  // whose journal lists the moved transforms
     std::vector<ColliderRec*> changed;
+    std::vector<Transform*> journalScratch;  // reused by every sync
     std::vector<ColliderRec*> movedStatics;
     std::vector<std::unique_ptr<ColliderRec>> deadColliders;
     std::vector<std::unique_ptr<BodyRec>> deadBodies;
@@ -261,6 +289,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::shared_ptr<detail::Liveness>> cells;  // components being called
 
     Impl() {
+        runtime = Runtime::currentOrNull();
+        if (runtime) runtime->enableTransformJournal();
         std::fill(std::begin(layerMasks), std::end(layerMasks), ~0u);
         // Static objects stay asleep and keep their boxes; only what moves is updated per step.
         world.setForceUpdateAllAabbs(false);
@@ -273,6 +303,7 @@ struct PhysicsWorld::Impl {
         gCalculateCombinedRestitutionCallback = &combineRestitution;
         gCompoundChildShapePairCallback = &childPairAllowed;
         gCompoundCompoundChildShapePairCallback = &childPairAllowed;
+        dispatcher.setNearCallback(&layeredNearCallback);
     }
 
     ~Impl() {
@@ -495,6 +526,8 @@ struct PhysicsWorld::Impl {
         if (r.trigger) {
             r.own->setWorldTransform(r.body->body->getWorldTransform() * l);
             world.updateSingleAabb(r.own.get());
+        } else if (r.body->direct) {
+            rebuildBody(*r.body);  // off the body's origin now: into a compound
         } else if (r.childIndex >= 0) {
             r.body->compound->updateChildTransform(r.childIndex, l, true);
             r.body->body->activate();
@@ -603,7 +636,9 @@ struct PhysicsWorld::Impl {
             b.solids[i]->childIndex = static_cast<int>(i);
             compound->addChildShape(b.solids[i]->local, b.solids[i]->shape.get());
         }
-        body.setCollisionShape(compound.get());
+        b.direct = b.solids.size() == 1 && b.solids[0]->shape->isConvex() &&
+                   samePose(b.solids[0]->local, btTransform::getIdentity());
+        body.setCollisionShape(b.direct ? b.solids[0]->shape.get() : compound.get());
         b.compound = std::move(compound);
         configureBody(b);
         world.addRigidBody(&body, kAllGroups, kAllGroups);
@@ -616,10 +651,11 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void placeGhosts(BodyRec& b) {
+    // `boxesLater`: a step follows at once, and it updates the boxes of every awake object itself.
+    void placeGhosts(BodyRec& b, bool boxesLater = false) {
         for (ColliderRec* t : b.triggers) {
             t->own->setWorldTransform(b.body->getWorldTransform() * t->local);
-            world.updateSingleAabb(t->own.get());
+            if (!boxesLater) world.updateSingleAabb(t->own.get());
         }
     }
 
@@ -627,21 +663,22 @@ struct PhysicsWorld::Impl {
     // moves by code.
     void refreshVersions(BodyRec& b) {
         b.version = b.transform->version();
-        for (ColliderRec* r : b.solids)
-            if (r->syncSlot >= 0) sync[static_cast<size_t>(r->syncSlot)].version = r->transform->version();
-        for (ColliderRec* r : b.triggers)
-            if (r->syncSlot >= 0) sync[static_cast<size_t>(r->syncSlot)].version = r->transform->version();
+        for (ColliderRec* r : b.solids) r->version = r->transform->version();
+        for (ColliderRec* r : b.triggers) r->version = r->transform->version();
     }
 
-    void updateBody(BodyRec& b) {
+    // Bodies and their triggers stay awake (kinematic ones never sleep, moved dynamic ones are
+    // woken), so a step that follows updates their boxes: `boxesLater` leaves that to it.
+    void updateBody(BodyRec& b, bool boxesLater) {
         btRigidBody& body = *b.body;
+        const bool boxNow = b.inWorld && !boxesLater;
         if (b.transform->version() != b.version) {
             // Moved by code: a teleport (a kinematic body gets no velocity from it).
             const btTransform t = pose(b.transform->position(), b.transform->rotation());
             body.setWorldTransform(t);
             body.setInterpolationWorldTransform(t);
             if (!b.kinematic) body.activate(true);
-            if (b.inWorld) world.updateSingleAabb(&body);
+            if (boxNow) world.updateSingleAabb(&body);
         }
         if (b.movePosition || b.moveRotation) {
             const btTransform& cur = body.getWorldTransform();
@@ -656,10 +693,10 @@ struct PhysicsWorld::Impl {
             b.movePosition.reset();
             b.moveRotation.reset();
             b.transform->setPositionAndRotation(p, q);
-            if (b.inWorld) world.updateSingleAabb(&body);
+            if (boxNow) world.updateSingleAabb(&body);
         }
         refreshVersions(b);
-        placeGhosts(b);
+        placeGhosts(b, boxesLater);
     }
 
     void clampSpin(BodyRec& b) {
@@ -671,13 +708,45 @@ struct PhysicsWorld::Impl {
 
     // --- the step ---
 
-    void syncTransforms() {
-        for (const SyncEntry& e : sync)
-            if (e.transform->version() != e.version) changed.push_back(e.rec);
+    void watch(ColliderRec& r) {
+        ColliderRec*& head = watched[r.transform];
+        ColliderRec** link = &head;
+        while (*link) link = &(*link)->nextOnTransform;
+        *link = &r;
+        r.nextOnTransform = nullptr;
+        ++enabledColliders;
+    }
+
+    void unwatch(ColliderRec& r) {
+        const auto it = watched.find(r.transform);
+        if (it == watched.end()) return;
+        for (ColliderRec** link = &it->second; *link; link = &(*link)->nextOnTransform) {
+            if (*link != &r) continue;
+            *link = r.nextOnTransform;
+            r.nextOnTransform = nullptr;
+            --enabledColliders;
+            break;
+        }
+        if (!it->second) watched.erase(it);
+    }
+
+    // Takes over what moved since the last sync. Our own writes (bodies written back, kinematic
+    // moves) are in the journal too; their colliders' versions were refreshed, so they are skipped.
+    void syncTransforms(bool stepFollows) {
+        if (runtime) {
+            runtime->drainTransformJournal(journalScratch);
+            for (const Transform* t : journalScratch) {
+                const auto it = watched.find(t);
+                if (it == watched.end()) continue;
+                for (ColliderRec* r = it->second; r; r = r->nextOnTransform)
+                    if (r->version != t->version()) changed.push_back(r);
+            }
+        }
         for (ColliderRec* r : changed) updateCollider(*r);
         changed.clear();
         for (auto& b : bodies)
-            if (b->transform->version() != b->version || b->movePosition || b->moveRotation) updateBody(*b);
+            if (b->transform->version() != b->version || b->movePosition || b->moveRotation)
+                updateBody(*b, stepFollows);
         if (!movedStatics.empty()) {
             const int n = dispatcher.getNumManifolds();
             for (int i = 0; i < n; ++i) {
@@ -697,8 +766,7 @@ struct PhysicsWorld::Impl {
     }
 
     void updateCollider(ColliderRec& r) {
-        SyncEntry& e = sync[static_cast<size_t>(r.syncSlot)];
-        e.version = e.transform->version();
+        r.version = r.transform->version();
         // A collider on its body's own object stays with it (the body leaving detaches it).
         BodyRec* nb = r.body && r.body->object == r.object ? r.body : findBody(r);
         const Vector3 s = r.transform->lossyScale();
@@ -708,6 +776,8 @@ struct PhysicsWorld::Impl {
             attach(r, nb);
             return;
         }
+        // On its body's own object the pose relative to the body changes only with the scale.
+        if (nb && nb->transform == r.transform) return;
         place(r);
     }
 
@@ -783,11 +853,15 @@ struct PhysicsWorld::Impl {
                 const Vector3 normal = fromBt(p.m_normalWorldOnB);  // points toward o0
                 raw.push_back({pairKey(*lo, *hi), trigger, lo, hi,
                                (fromBt(p.getPositionWorldOnA()) + fromBt(p.getPositionWorldOnB())) * 0.5f,
-                               aLo ? normal : -normal, p.getDistance()});
+                               aLo ? normal : -normal, p.getDistance(),
+                               static_cast<std::uint32_t>(raw.size())});
             }
         }
-        std::stable_sort(raw.begin(), raw.end(), [](const ContactRec& x, const ContactRec& y) {
-            return pairBefore(x.key, x.trigger, y.key, y.trigger);
+        // A plain sort with the harvesting order as the last key: stable without stable_sort's buffer.
+        std::sort(raw.begin(), raw.end(), [](const ContactRec& x, const ContactRec& y) {
+            if (x.key != y.key || x.trigger != y.trigger)
+                return pairBefore(x.key, x.trigger, y.key, y.trigger);
+            return x.seq < y.seq;
         });
         nextPairs.clear();
         nextContacts.clear();
@@ -860,9 +934,10 @@ struct PhysicsWorld::Impl {
 
     void deliverSide(ColliderRec& self, ColliderRec& other, const PairRec& p, Phase phase, bool selfIsLo) {
         if (self.dead || other.dead) return;
+        // The body a collider moves with is kept in step with attachedRigidbody() (found again
+        // whenever bodies come or go or the collider moves in the hierarchy).
         SceneObject* targets[2] = {self.object, nullptr};
-        if (Rigidbody* rb = self.collider->attachedRigidbody(); rb && &rb->sceneObject() != self.object)
-            targets[1] = &rb->sceneObject();
+        if (self.body && self.body->object != self.object) targets[1] = self.body->object;
         if (p.trigger) {
             Collider& o = *other.collider;
             for (SceneObject* t : targets) {
@@ -993,7 +1068,7 @@ void PhysicsWorld::simulate(float seconds) {
         w.stepSeconds = seconds;
         w.applyDampingAll();
     }
-    w.syncTransforms();
+    w.syncTransforms(true);
     w.prepareManifolds();
     for (auto& b : w.bodies)
         if (!b->kinematic) b->stepVelocity = fromBt(b->body->getLinearVelocity());
@@ -1006,7 +1081,7 @@ void PhysicsWorld::simulate(float seconds) {
 }
 
 void PhysicsWorld::syncTransforms() {
-    if (!impl_->stepping) impl_->syncTransforms();
+    if (!impl_->stepping) impl_->syncTransforms(false);
 }
 
 void PhysicsWorld::beforeQuery() {
@@ -1056,7 +1131,7 @@ std::uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
     return impl_->layerMasks[layer];
 }
 
-int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->sync.size()); }
+int PhysicsWorld::colliderCount() const { return impl_->enabledColliders; }
 int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsWorld::pairCount() const {
     return static_cast<int>(
@@ -1084,8 +1159,8 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
     r.trigger = c.isTrigger();
     r.layerMasks = w.layerMasks;
     r.scale = r.transform->lossyScale();
-    r.syncSlot = static_cast<int>(w.sync.size());
-    w.sync.push_back({r.transform, &r, r.transform->version()});
+    r.version = r.transform->version();
+    w.watch(r);
     w.attach(r, w.findBody(r));
 }
 
@@ -1095,11 +1170,7 @@ void PhysicsWorld::colliderDisabled(Collider& c) {
     if (!r || !r->enabled) return;
     w.detach(*r);
     r->enabled = false;
-    const auto slot = static_cast<size_t>(r->syncSlot);
-    w.sync[slot] = w.sync.back();
-    w.sync[slot].rec->syncSlot = static_cast<int>(slot);
-    w.sync.pop_back();
-    r->syncSlot = -1;
+    w.unwatch(*r);
 }
 
 void PhysicsWorld::colliderDestroyed(Collider& c, bool deliverExits) {
@@ -1187,6 +1258,7 @@ void PhysicsWorld::bodyDisabled(Rigidbody& rb) {
     }
     b->body->setCollisionShape(nullptr);
     b->compound.reset();
+    b->direct = false;
     std::vector<ColliderRec*> attached = b->solids;
     attached.insert(attached.end(), b->triggers.begin(), b->triggers.end());
     for (ColliderRec* r : attached) {

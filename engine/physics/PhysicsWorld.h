@@ -10,6 +10,10 @@
 // were first enabled. Each call goes to the active
 // and enabled components of both objects, and also to those of a collider's rigid body when the
 // body sits on another object (a compound of child colliders). Equal inputs give equal results.
+//
+// Made, the world switches on its runtime's transform journal and is its one reader: each sync
+// (every step, syncTransforms, queries under autoSyncTransforms) takes the transforms moved since
+// the last one from it, so static colliders that stay put cost nothing per step.
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Physics.h"

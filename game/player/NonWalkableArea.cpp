@@ -1,0 +1,5 @@
+#include "game/player/NonWalkableArea.h"
+
+#include "engine/reflect/TypeRegistry.h"
+
+ENGINE_TYPE(NonWalkableArea, engine::Component)

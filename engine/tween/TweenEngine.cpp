@@ -306,6 +306,22 @@ void TweenEngine::compute(const Record& r, float e, float* out) const {
     }
 }
 
+template <class F>
+bool TweenEngine::callAccessor(std::size_t i, const char* what, F&& call) {
+    ++busy_;
+    try {
+        call();
+    } catch (const std::exception& e) {
+        --busy_;
+        Log::error(std::string("[Tweens::update] a tween's ") + what +
+                   " failed, the tween is killed: " + e.what());
+        if (!(records_[i].flags & kDead)) markDead(i);
+        return false;
+    }
+    --busy_;
+    return !(records_[i].flags & kDead);
+}
+
 bool TweenEngine::write(std::size_t i, const float* v) {
     const Record& r = records_[i];
     Transform* t = r.transform;
@@ -352,18 +368,7 @@ bool TweenEngine::write(std::size_t i, const float* v) {
             return true;
         case Kind::Generic: {
             TweenAccessor* a = slots_[r.slot].accessor.get();
-            ++busy_;
-            try {
-                a->set(v);
-            } catch (const std::exception& e) {
-                --busy_;
-                Log::error(std::string("[Tweens::update] a tween's setter failed, the tween is killed: ") +
-                           e.what());
-                if (!(records_[i].flags & kDead)) markDead(i);
-                return false;
-            }
-            --busy_;
-            return !(records_[i].flags & kDead);
+            return callAccessor(i, "setter", [&] { a->set(v); });
         }
         case Kind::Call:
             return true;
@@ -402,18 +407,7 @@ bool TweenEngine::read(std::size_t i, float* out) {
             return true;
         case Kind::Generic: {
             TweenAccessor* a = slots_[r.slot].accessor.get();
-            ++busy_;
-            try {
-                a->get(out);
-            } catch (const std::exception& e) {
-                --busy_;
-                Log::error(std::string("[Tweens::update] a tween's getter failed, the tween is killed: ") +
-                           e.what());
-                if (!(records_[i].flags & kDead)) markDead(i);
-                return false;
-            }
-            --busy_;
-            return !(records_[i].flags & kDead);
+            return callAccessor(i, "getter", [&] { a->get(out); });
         }
         case Kind::Call:
             return true;

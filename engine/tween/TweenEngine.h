@@ -173,6 +173,9 @@ private:
     void compute(const Record& r, float eased, float* out) const;
     bool write(std::size_t i, const float* value);
     bool read(std::size_t i, float* out);
+    // Runs a generic tween's getter or setter; one that throws is logged and kills the tween.
+    template <class F>
+    bool callAccessor(std::size_t i, const char* what, F&& call);
     void finish(std::size_t i);
     void completeAt(std::size_t i);
     void killAt(std::size_t i, bool complete);

@@ -48,6 +48,16 @@ engine::Vector3 gridPoint(int i, int side) {
     return {static_cast<float>(i % side) * kSpacing, 0, static_cast<float>(i / side) * kSpacing};
 }
 
+// A static, response-free collision object at grid cell `i`: one trigger tuft of a bare world.
+std::unique_ptr<btCollisionObject> makeStaticTrigger(btCollisionShape& shape, int i, int side) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(&shape);
+    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    const engine::Vector3 p = gridPoint(i, side);
+    o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    return o;
+}
+
 // --- our engine ---
 
 struct Counter : engine::Component {
@@ -140,12 +150,7 @@ struct BulletDynamicsScene {
     explicit BulletDynamicsScene(int n) : sweep(n) {
         world.setForceUpdateAllAabbs(false);
         for (int i = 0; i < n; ++i) {
-            auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(&triggerShape);
-            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            const engine::Vector3 p = gridPoint(i, sweep.side);
-            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            auto o = makeStaticTrigger(triggerShape, i, sweep.side);
             world.addCollisionObject(o.get(), 1, -1);
             o->forceActivationState(ISLAND_SLEEPING);
             triggers.push_back(std::move(o));
@@ -188,12 +193,7 @@ struct BulletBroadphaseStaticsScene {
     explicit BulletBroadphaseStaticsScene(int n) : sweep(n) {
         world.setForceUpdateAllAabbs(false);
         for (int i = 0; i < n; ++i) {
-            auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(&triggerShape);
-            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            const engine::Vector3 p = gridPoint(i, sweep.side);
-            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            auto o = makeStaticTrigger(triggerShape, i, sweep.side);
             o->forceActivationState(ISLAND_SLEEPING);
             btVector3 lo, hi;
             triggerShape.getAabb(o->getWorldTransform(), lo, hi);
@@ -240,12 +240,7 @@ struct BulletCollisionScene {
     explicit BulletCollisionScene(int n) : sweep(n) {
         world.setForceUpdateAllAabbs(false);
         for (int i = 0; i < n; ++i) {
-            auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(&triggerShape);
-            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            const engine::Vector3 p = gridPoint(i, sweep.side);
-            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            auto o = makeStaticTrigger(triggerShape, i, sweep.side);
             world.addCollisionObject(o.get(), 1, -1);
             o->forceActivationState(ISLAND_SLEEPING);
             triggers.push_back(std::move(o));

@@ -1,5 +1,7 @@
 #include "app/headless/HeadlessApp.h"
 
+#include "app/headless/Autoplay.h"
+
 #include "engine/assets/Scenes.h"
 #include "engine/core/Runtime.h"
 
@@ -41,11 +43,15 @@ int run(const Options& options) {
         return 2;
     }
     const float dt = options.fps > 0 ? 1.0f / options.fps : 1.0f / 60.0f;
+    Autoplay autoplay;
     for (long long i = 0; i < options.frames && !rt.hasQuit(); ++i) {
+        if (options.autoplay) autoplay.feed(static_cast<double>(i) * dt);
         rt.tick(dt);
         if (!loadError.empty()) return 2;  // the runtime has logged the message
     }
     rt.quit();
+    if (options.autoplay)
+        engine::Log::info(fmt::format("[Headless] autoplay pressed {0} times", autoplay.presses()));
     engine::Log::info(fmt::format("[Headless] ran {0} frames", engine::Time::frameCount()));
     return 0;
 }

@@ -29,6 +29,17 @@ std::filesystem::path TempDir::write(const std::string& relative, const std::str
     return p;
 }
 
+void expectNear(const engine::Vector2& a, const engine::Vector2& b, float eps) {
+    EXPECT_NEAR(a.x, b.x, eps) << engine::math::toString(a) << " vs " << engine::math::toString(b);
+    EXPECT_NEAR(a.y, b.y, eps) << engine::math::toString(a) << " vs " << engine::math::toString(b);
+}
+
+void expectNear(const engine::Vector3& a, const engine::Vector3& b, float eps) {
+    EXPECT_NEAR(a.x, b.x, eps) << engine::math::toString(a) << " vs " << engine::math::toString(b);
+    EXPECT_NEAR(a.y, b.y, eps) << engine::math::toString(a) << " vs " << engine::math::toString(b);
+    EXPECT_NEAR(a.z, b.z, eps) << engine::math::toString(a) << " vs " << engine::math::toString(b);
+}
+
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;

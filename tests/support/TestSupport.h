@@ -2,6 +2,7 @@
 // Helpers shared by the tests: a fresh runtime per test and temporary folders.
 
 #include "engine/core/Runtime.h"
+#include "engine/math/Math.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,10 @@
 #include <string>
 
 namespace testing_support {
+
+// Component-wise closeness of two vectors, printing both on failure.
+void expectNear(const engine::Vector2& a, const engine::Vector2& b, float eps);
+void expectNear(const engine::Vector3& a, const engine::Vector3& b, float eps);
 
 // A temporary folder, removed with its contents when the object goes.
 class TempDir {

@@ -11,9 +11,7 @@ namespace {
 using TransformTest = RuntimeTest;
 
 void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
+    testing_support::expectNear(a, b, eps);
 }
 
 TEST_F(TransformTest, AxesFollowLeftHandedYUpConvention) {

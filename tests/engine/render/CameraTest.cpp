@@ -13,9 +13,7 @@ using testing_support::RuntimeTest;
 namespace {
 
 void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps) << math::toString(a) << " vs " << math::toString(b);
-    EXPECT_NEAR(a.y, b.y, eps) << math::toString(a) << " vs " << math::toString(b);
-    EXPECT_NEAR(a.z, b.z, eps) << math::toString(a) << " vs " << math::toString(b);
+    testing_support::expectNear(a, b, eps);
 }
 
 class CameraTest : public RuntimeTest {

@@ -16,9 +16,7 @@ using testing_support::RuntimeTest;
 namespace {
 
 void expectVec(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps) << math::toString(a) << " vs " << math::toString(b);
-    EXPECT_NEAR(a.y, b.y, eps) << math::toString(a) << " vs " << math::toString(b);
-    EXPECT_NEAR(a.z, b.z, eps) << math::toString(a) << " vs " << math::toString(b);
+    testing_support::expectNear(a, b, eps);
 }
 
 class RendererTest : public RuntimeTest {};

@@ -22,13 +22,10 @@ namespace ui_test {
 using namespace engine;
 
 inline void expectNear(const Vector2& a, const Vector2& b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps) << math::toString(a) << " vs " << math::toString(b);
-    EXPECT_NEAR(a.y, b.y, eps) << math::toString(a) << " vs " << math::toString(b);
+    testing_support::expectNear(a, b, eps);
 }
 inline void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps) << math::toString(a) << " vs " << math::toString(b);
-    EXPECT_NEAR(a.y, b.y, eps) << math::toString(a) << " vs " << math::toString(b);
-    EXPECT_NEAR(a.z, b.z, eps) << math::toString(a) << " vs " << math::toString(b);
+    testing_support::expectNear(a, b, eps);
 }
 
 // Records every pointer event it gets as "<event> <object name>".

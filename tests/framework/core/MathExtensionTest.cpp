@@ -1,16 +1,14 @@
 #include "framework/core/MathExtension.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using engine::Vector3;
 using Telvo::Math::MathExtension;
 
 namespace {
-void expectNear(const Vector3& a, const Vector3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
+void expectNear(const Vector3& a, const Vector3& b) { testing_support::expectNear(a, b, 1e-5f); }
 }  // namespace
 
 TEST(MathExtensionTest, ClosestPointOnLineWorksHorizontallyOnTheInfiniteLineAtMidHeight) {

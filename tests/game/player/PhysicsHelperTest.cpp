@@ -21,9 +21,7 @@ using namespace engine;
 namespace {
 
 void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps) << math::toString(a) << " vs " << math::toString(b);
-    EXPECT_NEAR(a.y, b.y, eps) << math::toString(a) << " vs " << math::toString(b);
-    EXPECT_NEAR(a.z, b.z, eps) << math::toString(a) << " vs " << math::toString(b);
+    testing_support::expectNear(a, b, eps);
 }
 
 // The main camera 20 units above the origin looking straight down; under the screen's centre a

@@ -223,8 +223,13 @@ int run(const Options& o) {
                 pushClick(window->id(), SDL_MOUSEMOTION, o.click->first, o.click->second);
                 pushClick(window->id(), SDL_MOUSEBUTTONDOWN, o.click->first, o.click->second);
             }
-            if (o.click && frame == o.clickFrame + 2)
-                pushClick(window->id(), SDL_MOUSEBUTTONUP, o.click->first, o.click->second);
+            if (o.click && frame == o.clickFrame + 2) {
+                if (o.drag)
+                    pushClick(window->id(), SDL_MOUSEMOTION, o.click->first + o.drag->first,
+                              o.click->second + o.drag->second);
+                else
+                    pushClick(window->id(), SDL_MOUSEBUTTONUP, o.click->first, o.click->second);
+            }
 
             SDL_Event e;
             while (SDL_PollEvent(&e)) {

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     desktop::Options o;
     CLI::App app{"Trimlands: the game in a window."};
     app.footer(desktop::InputBridge::helpText());
-    std::string assets = o.assetsDir.string(), data, fonts, screenshot, click;
+    std::string assets = o.assetsDir.string(), data, fonts, screenshot, click, drag;
     long long seed = -1;
     app.add_option("--assets", assets, "folder of the game's content (build.json, scenes, data)");
     app.add_option("--data-dir", data,
@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     app.add_option("--click-frame", o.clickFrame,
                    "frame at which --click presses (released two frames later)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--drag", drag, "with --click: move the pressed pointer by DX,DY and hold it to the end");
     app.add_flag("--log-clicks", o.logClicks, "log every button click");
     app.add_flag("--stats", o.stats, "print draw calls and CPU time per frame at exit");
     app.add_option("--font-dir", fonts, "extra folder to look for DejaVuSans.ttf in");
@@ -47,6 +48,15 @@ int main(int argc, char** argv) {
             if (!(in >> x >> comma >> y) || comma != ',' || (in >> rest))
                 throw CLI::ValidationError("--click", "expects X,Y such as 270,480");
             o.click = std::make_pair(x, y);
+        }
+        if (!drag.empty()) {
+            float dx = 0, dy = 0;
+            char comma = 0, rest = 0;
+            std::istringstream in(drag);
+            if (!(in >> dx >> comma >> dy) || comma != ',' || (in >> rest))
+                throw CLI::ValidationError("--drag", "expects DX,DY such as 0,-150");
+            if (click.empty()) throw CLI::ValidationError("--drag", "needs --click X,Y where the drag starts");
+            o.drag = std::make_pair(dx, dy);
         }
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;

@@ -1,11 +1,15 @@
 #include "framework/haptics/HapticManager.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/MethodRegistry.h"
 #include "framework/haptics/HapticAndroidInterface.h"
 #include "framework/haptics/HapticDebugger.h"
 #include "framework/haptics/HapticIOSInterface.h"
+#include "framework/persistence/BaseDataSO.h"
+#include "framework/persistence/BaseDatabase.h"
 
 #include <stdexcept>
 
@@ -69,6 +73,17 @@ void HapticManager::stopHaptic() {
     _conditionalRepetableCoroutine = {};
 }
 
+void HapticManager::start() {
+    BaseDatabase* db = BaseDatabase::instance();
+    if (!db) return;
+    try {
+        if (db->getDatabaseSO().disableHaptic) _isActive = false;
+    } catch (const std::logic_error& e) {
+        // A store without its main asset has said so already; the switch keeps its authored value.
+        engine::Log::warning(std::string("[HapticManager::start] the saved haptics setting is not known: ") + e.what());
+    }
+}
+
 bool HapticManager::isSupport() const {
     if (engine::AndroidBridge::isAndroid()) return HapticAndroidInterface::orvaneHapticIsSupport();
     if (onIOS()) return HapticIOSInterface::orvaneHapticIsSupport();
@@ -101,5 +116,7 @@ void HapticManager::reflect(engine::TypeBuilder<HapticManager>& t) {
 }
 
 ENGINE_TYPE(HapticManager, engine::Component)
+ENGINE_METHOD(HapticManager, feedbackType)
+ENGINE_METHOD(HapticManager, stopHaptic)
 
 }  // namespace Telvo

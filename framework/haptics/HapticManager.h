@@ -49,6 +49,8 @@ public:
     // For each i: waits intervals[i] seconds, then a pulse of types[i]. Arrays of different lengths
     // are refused with an error and nothing changes.
     void createCustom(const std::vector<HapticFeedbackType>& types, const std::vector<float>& intervals);
+    // feedback() by the type's number, for authored buttons (HapticFeedbackType values 0..8).
+    void feedbackType(int type) { feedback(static_cast<HapticFeedbackType>(type)); }
     // Pulses endlessly, the first at once, until stopHaptic().
     void startHaptic(HapticFeedbackType type, float interval);
     void stopHaptic();
@@ -63,6 +65,10 @@ public:
     [[nodiscard]] const engine::RoutineHandle& conditionalRepetableCoroutine() const noexcept {
         return _conditionalRepetableCoroutine;
     }
+
+    // A player who turned haptics off keeps them off: the saved flag of the main state asset
+    // (the store's `disableHaptic`) turns the switch off at start-up.
+    void start() override;
 
     static void reflect(engine::TypeBuilder<HapticManager>& t);
 

@@ -5,7 +5,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/assets/Resources.h"
 #include "framework/haptics/HapticDebugger.h"
+#include "framework/persistence/BaseDataSO.h"
+#include "framework/persistence/BaseDatabase.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +173,39 @@ TEST_F(HapticManagerTest, TheDebuggerShowsEachFeedbackAsAShrinkingBoxAndTracesTh
     manager->setIsActive(false);
     manager->feedback(T::FeedbackMedium);
     EXPECT_EQ(debugger._lastFeedbacks.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A store whose main asset is made in code (no files are read: a first installation).
+class SettingsStore : public Telvo::BaseDatabase {
+public:
+    Telvo::BaseDataSO& getDatabaseSO() override { return *main; }
+    std::int32_t getDBVersion() override { return 0; }
+    void setDBVersion(std::int32_t) override {}
+    std::int32_t getPreviousVersionNumber() override { return 0; }
+    Telvo::BaseDataSO* main = nullptr;
+};
+
+TEST(HapticManagerSettingTest, TheSavedDisableHapticFlagSilencesTheManagerAtStartUp) {
+    for (const bool disabled : {true, false}) {
+        testing_support::TempDir data;
+        engine::RuntimeOptions o;
+        o.dataDir = data.path();
+        engine::Runtime rt(o);
+        engine::Scene& s = rt.createScene("Boot");
+        auto& main = engine::Resources::create<Telvo::BaseDataSO>();
+        main.disableHaptic = disabled;
+        SceneObject& storeObject = s.createObject("Store");
+        storeObject.setActive(false);
+        storeObject.addComponent<SettingsStore>().main = &main;
+        storeObject.setActive(true);
+        auto& m = s.createObject("Haptics").addComponent<HapticManager>();
+        rt.step(1, 1.0f / 60.0f);
+        EXPECT_EQ(m.isActive(), !disabled);
+    }
 }
 
 }  // namespace

@@ -269,6 +269,30 @@ TEST(Window, MouseDragOrbitTurnsPansAndZoomsTheView) {
     EXPECT_NE(bad.output.find("line 1: expected left, right or middle"), std::string::npos) << bad.output;
 }
 
+// The haptics demo: a click on "Heavy" shows the red box of the debugging overlay in the top-left
+// corner, shrinking from 100 x 100, and the bridge trace lists the vibration the phone was asked for.
+TEST(Window, HapticsDemoShowsTheFeedbackBoxAndTheBridgeTrace) {
+    TempDir dir;
+    const auto shot = dir.path() / "haptics.png";
+    // "Heavy" is the third button of the first row (440, 275); it is pressed at frame 5.
+    const PlayerRun run = runPlayer(fmt::format(
+        "--assets '{0}' --data-dir '{1}' --scene scenes/HapticsDemo.json --frames 14 --fps 60 --click 440,275 "
+        "--click-frame 5 --log-clicks --screenshot '{2}'",
+        kAssets, dir.path().string(), shot.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("button 'HeavyButton' clicked"), std::string::npos) << run.output;
+    const Png png = loadPng(shot);
+    ASSERT_EQ(png.width, 540) << run.output;
+    auto red = [](Png::Pixel p) { return p.r > 180 && p.g < 80 && p.b < 80; };
+    // A few frames after the click the box is still most of its 100 x 100 square...
+    EXPECT_GT(png.count(0, 0, 100, 100, red), 3000);
+    // ...and nothing red lies beside it, where the next boxes would go.
+    EXPECT_EQ(png.count(110, 0, 300, 100, red), 0);
+    // The trace (bottom of the screen) is drawn: light text over the dark background.
+    auto text = [](Png::Pixel p) { return p.g > 150 && p.r > 120; };
+    EXPECT_GT(png.count(20, 620, 520, 830, text), 200);
+}
+
 TEST(Window, BadSceneOrOptionsExitWithAMessage) {
     TempDir dir;
     PlayerRun run =

@@ -31,9 +31,8 @@ struct Options {
     // frame clickFrame and released two frames later, sent through the window's event queue.
     std::optional<std::pair<float, float>> click;
     long long clickFrame = 10;
-    // With click: two frames after the press the pointer moves by this many window pixels and
-    // stays pressed to the end (a drag, such as on the joystick).
-    std::optional<std::pair<float, float>> drag;
+    // Scripted mouse input (see InputScript.h), sent through the window's event queue.
+    std::filesystem::path inputScript;
     // Logs "[Desktop] button 'Name' clicked" from every button's click listeners.
     bool logClicks = false;
     // Prints draw calls and CPU times per frame at exit.

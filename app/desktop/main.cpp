@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     desktop::Options o;
     CLI::App app{"Trimlands: the game in a window."};
     app.footer(desktop::InputBridge::helpText());
-    std::string assets = o.assetsDir.string(), data, fonts, screenshot, click, drag;
+    std::string assets = o.assetsDir.string(), data, fonts, screenshot, click;
     long long seed = -1;
     app.add_option("--assets", assets, "folder of the game's content (build.json, scenes, data)");
     app.add_option("--data-dir", data,
@@ -30,8 +30,12 @@ int main(int argc, char** argv) {
     app.add_option("--click-frame", o.clickFrame,
                    "frame at which --click presses (released two frames later)")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--drag", drag, "with --click: move the pressed pointer by DX,DY and hold it to the end");
     app.add_flag("--log-clicks", o.logClicks, "log every button click");
+    std::string inputScript;
+    app.add_option(
+        "--input-script", inputScript,
+        "send the mouse events of this file at their frames (lines such as \"10 press right 270 480\", "
+        "\"14 release right 330 480\", \"20 wheel 1\")");
     app.add_flag("--stats", o.stats, "print draw calls and CPU time per frame at exit");
     app.add_option("--font-dir", fonts, "extra folder to look for DejaVuSans.ttf in");
     app.add_option("--seed", seed, "seed of the random numbers (default: a fresh one)")
@@ -49,15 +53,6 @@ int main(int argc, char** argv) {
                 throw CLI::ValidationError("--click", "expects X,Y such as 270,480");
             o.click = std::make_pair(x, y);
         }
-        if (!drag.empty()) {
-            float dx = 0, dy = 0;
-            char comma = 0, rest = 0;
-            std::istringstream in(drag);
-            if (!(in >> dx >> comma >> dy) || comma != ',' || (in >> rest))
-                throw CLI::ValidationError("--drag", "expects DX,DY such as 0,-150");
-            if (click.empty()) throw CLI::ValidationError("--drag", "needs --click X,Y where the drag starts");
-            o.drag = std::make_pair(dx, dy);
-        }
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
@@ -65,6 +60,7 @@ int main(int argc, char** argv) {
     o.dataDir = data;
     o.fontDir = fonts;
     o.screenshot = screenshot;
+    o.inputScript = inputScript;
     if (seed >= 0) o.seed = static_cast<std::uint32_t>(seed);
     return desktop::run(o);
 }

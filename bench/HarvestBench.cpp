@@ -79,8 +79,10 @@ struct Field {
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tufts))));
         const float cell = side > 0 ? extent / static_cast<float>(side) : 0;
         for (int i = 0; i < tufts; ++i) {
-            const float x = -extent / 2 + cell * (static_cast<float>(i % side) + engine::Random::range(0.2f, 0.8f));
-            const float z = -extent / 2 + cell * (static_cast<float>(i / side) + engine::Random::range(0.2f, 0.8f));
+            const float x =
+                -extent / 2 + cell * (static_cast<float>(i % side) + engine::Random::range(0.2f, 0.8f));
+            const float z =
+                -extent / 2 + cell * (static_cast<float>(i / side) + engine::Random::range(0.2f, 0.8f));
             const engine::Vector3 at(x, terrain->heightAt(x, z) + 0.3f, z);
             if (engine::math::distance(at, start) < clearing) continue;
             engine::instantiate(original, at, original.transform().rotation());
@@ -93,7 +95,9 @@ struct Field {
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
     }
-    [[nodiscard]] int pieces() const { return static_cast<int>(rt->findObjectsOfType<GroundTouchCheck>().size()); }
+    [[nodiscard]] int pieces() const {
+        return static_cast<int>(rt->findObjectsOfType<GroundTouchCheck>().size());
+    }
     // The vehicle stands; nothing is cut.
     void idle() {
         for (int f = 0; f < kFrames; ++f) rt->tick(1.0f / 60.0f);
@@ -105,7 +109,8 @@ struct Field {
         rt->step(1);
         for (int f = 0; f < kFrames; ++f) {
             const float a = 0.004f * static_cast<float>(f);
-            engine::Input::pushTouch(0, engine::TouchPhase::Moved, press + engine::Vector2(std::sin(a), std::cos(a)) * 300.0f);
+            engine::Input::pushTouch(0, engine::TouchPhase::Moved,
+                                     press + engine::Vector2(std::sin(a), std::cos(a)) * 300.0f);
             rt->tick(1.0f / 60.0f);
         }
         engine::Input::pushTouch(0, engine::TouchPhase::Ended, press);
@@ -136,7 +141,13 @@ void BM_HarvestSpread(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_HarvestSpread)->Arg(500)->Arg(5000)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HarvestSpread)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_HarvestIdle(benchmark::State& state) {
     for (auto _ : state) {
@@ -148,7 +159,13 @@ void BM_HarvestIdle(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_HarvestIdle)->Arg(0)->Arg(5000)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HarvestIdle)
+    ->Arg(0)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_HarvestFrame)
     ->Arg(0)
@@ -203,7 +220,8 @@ private:
     static void ratio(Times& times, const char* label, long a, long b) {
         if (!times.count(a) || !times.count(b)) return;
         std::vector<double> r;
-        for (size_t i = 0; i < std::min(times[a].size(), times[b].size()); ++i) r.push_back(times[a][i] / times[b][i]);
+        for (size_t i = 0; i < std::min(times[a].size(), times[b].size()); ++i)
+            r.push_back(times[a][i] / times[b][i]);
         if (r.empty()) return;
         std::printf("RATIO %s %.3f %.3f %.3f\n", label, median(r), *std::min_element(r.begin(), r.end()),
                     *std::max_element(r.begin(), r.end()));

@@ -49,9 +49,9 @@ struct Field {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "trimlands-harvest-bench";
     std::unique_ptr<engine::Runtime> rt;
 
-    // clearing: no tuft within this distance of the vehicle's start. density > 0: the terrain is
-    // resized so that the tufts cover it at this many per square unit.
-    explicit Field(int tufts, float clearing = 0, float density = 0) {
+    // clearing: no tuft within this distance of the vehicle's start. sizedFor > 0: the terrain is
+    // resized so that this many tufts cover it at kSpreadDensity per square unit.
+    explicit Field(int tufts, float clearing = 0, int sizedFor = 0) {
         std::filesystem::create_directories(data);
         engine::RuntimeOptions o;
         o.assetsDir = assetsDir();
@@ -68,8 +68,8 @@ struct Field {
         const engine::SceneObject& original = authored.front()->sceneObject();
         auto* terrain = rt->find("Ground")->getComponent<ProceduralTerrain>();
         float extent = terrain->size.x - 4.0f;
-        if (density > 0) {
-            extent = std::sqrt(static_cast<float>(tufts) / density);
+        if (sizedFor > 0) {
+            extent = std::sqrt(static_cast<float>(sizedFor) / kSpreadDensity);
             terrain->size = engine::Vector2(extent + 4.0f);
             terrain->cellsX = terrain->cellsZ = static_cast<int>(extent + 4.0f);
             terrain->rebuild();
@@ -130,9 +130,10 @@ void BM_HarvestFrame(benchmark::State& state) {
 }
 
 // The same density of tufts on a field that grows with their number: what far tufts cost.
+// Arguments: tufts, and the tuft count the field is sized for (0 tufts: that field bare).
 void BM_HarvestSpread(benchmark::State& state) {
     for (auto _ : state) {
-        Field field(static_cast<int>(state.range(0)), 0, kSpreadDensity);
+        Field field(static_cast<int>(state.range(0)), 0, static_cast<int>(state.range(1)));
         const auto t0 = std::chrono::steady_clock::now();
         field.play();
         const auto t1 = std::chrono::steady_clock::now();
@@ -142,8 +143,9 @@ void BM_HarvestSpread(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HarvestSpread)
-    ->Arg(500)
-    ->Arg(5000)
+    ->Args({0, 5000})
+    ->Args({500, 500})
+    ->Args({5000, 5000})
     ->Iterations(1)
     ->Repetitions(5)
     ->UseManualTime()
@@ -207,6 +209,7 @@ public:
         ratio(times_, "harvest_5000_tufts_vs_empty", 5000, 0);
         ratio(times_, "harvest_500_tufts_vs_empty", 500, 0);
         ratio(times_, "harvest_growth_500_to_5000", 5000, 500);
+        ratio(spread_, "harvest_5000_tufts_vs_empty_same_density", 5000, 0);
         ratio(spread_, "harvest_growth_500_to_5000_same_density", 5000, 500);
         ratio(idle_, "harvest_standing_5000_tufts_vs_empty", 5000, 0);
     }

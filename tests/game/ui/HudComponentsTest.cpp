@@ -1,0 +1,78 @@
+#include "game/ui/UILevelGameProgress.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ui/GamePanelBase.h"
+#include "game/ui/UpgradeUIClosed.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class HudComponentsTest : public testing_support::RuntimeTest {};
+
+TEST_F(HudComponentsTest, TheProgressBarGrowsTowardItsTargetAndDropsAtOnce) {
+    engine::SceneObject& canvas = scene().createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    engine::SceneObject& back = scene().createObject("Bar");
+    auto& backRect = engine::RectTransform::ensure(back);
+    backRect.setParent(&canvas.transform(), false);
+    backRect.setSizeDelta({200, 20});
+    engine::SceneObject& fill = scene().createObject("Fill");
+    auto& fillRect = engine::RectTransform::ensure(fill);
+    fillRect.setParent(&back.transform(), false);
+    fillRect.setAnchors({0, 0}, {1, 1});
+    fillRect.setSizeDelta({0, 0});
+    auto& bar = back.addComponent<UILevelGameProgress>();
+    bar._progressBar.reset(&fill.addComponent<engine::Image>());
+    bar._progressBarRectTransform.reset(&fillRect);
+
+    bar.initialize();
+    EXPECT_FALSE(bar._progressBar->enabled());
+    bar.update(0.5f);
+    EXPECT_TRUE(bar._progressBar->enabled());
+    frames(150);  // 2.5 s at 0.1 per second
+    EXPECT_NEAR(bar.animatedRatio(), 0.25f, 1e-3f);
+    EXPECT_NEAR(fillRect.rect().width, 50.0f, 0.5f);
+    frames(180);
+    EXPECT_FLOAT_EQ(bar.animatedRatio(), 0.5f);
+    EXPECT_NEAR(fillRect.rect().width, 100.0f, 0.5f);
+    bar.update(0.1f);
+    frames(1);
+    EXPECT_FLOAT_EQ(bar.animatedRatio(), 0.1f);
+    bar.update(0.0f);
+    EXPECT_FALSE(bar._progressBar->enabled());
+}
+
+TEST_F(HudComponentsTest, APanelShowsAndHidesItself) {
+    auto& panel = scene().createObject("Panel").addComponent<GamePanelBase>();
+    panel.hide();
+    EXPECT_FALSE(panel.sceneObject().activeSelf());
+    panel.show();
+    EXPECT_TRUE(panel.sceneObject().activeSelf());
+}
+
+TEST_F(HudComponentsTest, ClosedHandlersRemovedDuringARaiseAreNotCalled) {
+    UpgradeUIClosed& closed = UpgradeUIClosed::current();
+    engine::SceneObject& a = scene().createObject("A");
+    engine::SceneObject& b = scene().createObject("B");
+    std::vector<std::string> calls;
+    closed.add(a, [&] {
+        calls.push_back("A");
+        closed.remove(b);
+    });
+    closed.add(b, [&] { calls.push_back("B"); });
+    closed.raise();
+    EXPECT_EQ(calls, std::vector<std::string>{"A"});
+    engine::destroyImmediate(&a);
+    EXPECT_TRUE(closed.empty());
+    closed.raise();
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+}  // namespace

@@ -1,5 +1,12 @@
 #pragma once
 // The game's event names. Each constant's text equals its name (misspellings included).
+// A listener receives only events of its own payload type; the economy's are
+//   UPDATE_COIN            Event<std::int32_t>
+//   UPGRADE, UPGRADE_GEAR  Event<UpgradeUI::UpgradeType>
+//   OPEN_PIECE             Event<engine::SceneObject*>
+//   LEVEL_COMPLETED        Event<PieceManager*>
+//   CHECK_LEVEL_COPMLETE   Event<GameManager*>
+//   SAVE_BUILDING_DATA     Event<BuildController*>
 
 class Events {
 public:

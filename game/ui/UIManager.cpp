@@ -94,8 +94,9 @@ void UIManager::UpdateUpgradeUI(UpgradeUI::UpgradeType current, std::int32_t cos
                 float width = 0;
                 if (auto* r = dynamic_cast<engine::RectTransform*>(&group->transform())) width = r->rect().width;
                 group->padding.left = static_cast<int>(width) / maxLevel;
+                // The template is usually kept hidden; its copies are the visible marks.
                 if (const engine::SceneObject* tick = info->lines.get())
-                    for (int i = 0; i < maxLevel - 1; ++i) engine::instantiate(*tick, &group->transform());
+                    for (int i = 0; i < maxLevel - 1; ++i) engine::instantiate(*tick, &group->transform()).setActive(true);
             }
         }
         if (currentLevel >= 1 && maxLevel > 0)

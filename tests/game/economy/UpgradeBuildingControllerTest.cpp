@@ -314,6 +314,7 @@ TEST_F(UpgradeTest, TickMarksDivideEachSliderOnceWhateverTheNumberOfBuildings) {
     EXPECT_FALSE(ui->gameJustStarted);
     const auto& ticks = rows[2].info->linesParent->transform();
     EXPECT_EQ(ticks.childCount(), 4);  // maximum 5
+    EXPECT_TRUE(ticks.getChild(0)->sceneObject().activeSelf());  // copies of a hidden template show
     EXPECT_EQ(rows[2].info->linesParent->padding.left, 203 / 5);
     EXPECT_EQ(rows[0].info->linesParent->transform().childCount(), 5);  // maximum 6
 }

@@ -1,5 +1,6 @@
 #include "game/economy/UpgradeBuildingController.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -17,8 +18,10 @@
 #include "engine/vcam/CameraBrain.h"
 #include "engine/vcam/VirtualCamera.h"
 #include "framework/persistence/BaseDatabase.h"
+#include "game/economy/CoinUpdate.h"
 #include "game/economy/GearData.h"
 #include "game/economy/PlayerGearController.h"
+#include "game/flow/Database.h"
 #include "game/flow/Events.h"
 #include "game/harvest/StackController.h"
 #include "game/player/ObjectRotator.h"
@@ -317,6 +320,42 @@ TEST_F(UpgradeTest, TickMarksDivideEachSliderOnceWhateverTheNumberOfBuildings) {
     EXPECT_TRUE(ticks.getChild(0)->sceneObject().activeSelf());  // copies of a hidden template show
     EXPECT_EQ(rows[2].info->linesParent->padding.left, 203 / 5);
     EXPECT_EQ(rows[0].info->linesParent->transform().childCount(), 5);  // maximum 6
+}
+
+TEST_F(UpgradeTest, AFailingSaveIsLoggedWithItsFileAndTheValuesInMemoryStay) {
+    namespace fs = std::filesystem;
+    launch(1000, withBuilding());
+    frames(2);
+    seconds(1.1f);  // the first preference file is out
+    const fs::path prefs = dataDir.path() / "prefs.json";
+    const fs::path saves = dataDir.path() / "savedata";
+    ASSERT_TRUE(fs::exists(prefs));
+    // Both places blocked: a folder where the preference file goes, a file where the save folder goes.
+    fs::rename(saves, dataDir.path() / "savedata.kept");
+    dataDir.write("savedata", "not a folder");
+    fs::remove(prefs);
+    dataDir.write("prefs.json/blocker", "x");
+
+    engine::LogCapture log;
+    enter();
+    buy(0);
+    seconds(1.5f);
+    EXPECT_GE(log.countContaining("GearData was not saved to '" + (saves / "GearData_3.sdata").string()), 1);
+    EXPECT_GE(log.countContaining((dataDir.path() / "prefs.json").string()), 1);
+    EXPECT_EQ(balance(), 900);
+    EXPECT_EQ(coins->coin, 900);
+    EXPECT_EQ(price(0), "150");
+    EXPECT_EQ(bladeData->gears.upgradeLevel, 1);
+
+    // Once the way is clear the next saves carry the kept values.
+    fs::remove_all(dataDir.path() / "prefs.json");
+    fs::remove(saves);
+    fs::rename(dataDir.path() / "savedata.kept", saves);
+    seconds(1.5f);
+    db->saveGame();
+    relaunchWith(0);
+    EXPECT_EQ(balance(), 900);
+    EXPECT_EQ(price(0), "150");
 }
 
 }  // namespace

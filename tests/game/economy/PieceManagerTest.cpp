@@ -70,13 +70,13 @@ protected:
             a = &piece("A", 1, 0, 0, 0);
             b = &piece("B", 2, 100, 0, 30);
             c = &piece("C", 3, 0, 30, 0);
-            towardB = &payPoint(*a, TriggerAreaPlace::front, 0, 0, 14);
-            towardC = &payPoint(*a, TriggerAreaPlace::right, 90, 14, 0);
-            bTowardA = &payPoint(*b, TriggerAreaPlace::back, 180, 0, -14);
-            cTowardA = &payPoint(*c, TriggerAreaPlace::left, -90, -14, 0);
+            towardB.reset(&payPoint(*a, TriggerAreaPlace::front, 0, 0, 14));
+            towardC.reset(&payPoint(*a, TriggerAreaPlace::right, 90, 14, 0));
+            bTowardA.reset(&payPoint(*b, TriggerAreaPlace::back, 180, 0, -14));
+            cTowardA.reset(&payPoint(*c, TriggerAreaPlace::left, -90, -14, 0));
             water = &make("water");
             water->transform().setPosition({0, -3, 0});
-            fake = &make("fakeBody");
+            fake.reset(&make("fakeBody"));
             vehicle->transform().setPosition({0, kLow + 1, 0});
             managerObject = &make("Pieces");
             manager = &managerObject->addComponent<PieceManager>();
@@ -85,7 +85,7 @@ protected:
             manager->water.reset(&water->transform());
             manager->pieceData.reset(pieceData);
             manager->body.reset(body);
-            manager->fakeBody.reset(fake);
+            manager->fakeBody = fake;
             if (beforeStart) beforeStart();
         };
     }
@@ -98,8 +98,8 @@ protected:
         seconds(2.1f);
     }
     BodyPartInfo& partB() { return *b->getComponent<BodyPartInfo>(); }
-    std::string signOf(engine::SceneObject& point) {
-        return point.transform().getChild(0)->getComponent<engine::WorldText>()->getText();
+    std::string signOf(const engine::Ref<engine::SceneObject>& point) {
+        return point->transform().getChild(0)->getComponent<engine::WorldText>()->getText();
     }
     // The pay point that opens B, standing on A.
     void standAtPayPoint() {
@@ -112,12 +112,9 @@ protected:
     engine::SceneObject* a = nullptr;
     engine::SceneObject* b = nullptr;
     engine::SceneObject* c = nullptr;
-    engine::SceneObject* towardB = nullptr;
-    engine::SceneObject* towardC = nullptr;
-    engine::SceneObject* bTowardA = nullptr;
-    engine::SceneObject* cTowardA = nullptr;
+    // References, since several of them are destroyed on the way.
+    engine::Ref<engine::SceneObject> towardB, towardC, bTowardA, cTowardA, fake;
     engine::SceneObject* water = nullptr;
-    engine::SceneObject* fake = nullptr;
     engine::SceneObject* managerObject = nullptr;
     PieceManager* manager = nullptr;
 };
@@ -141,18 +138,18 @@ TEST_F(PieceManagerTest, AFreshStartRaisesTheStartPiecesThenReleasesTheVehicleWi
     EXPECT_EQ(water->transform().parent(), &root->transform());
     EXPECT_EQ(vehicle->transform().parent(), nullptr);
     EXPECT_TRUE(driver->enabled());
-    EXPECT_TRUE(fake->isDestroyed());
+    EXPECT_EQ(fake.get(), nullptr);
     EXPECT_TRUE(a->transform().find("Tufts")->sceneObject().activeSelf());
     EXPECT_FALSE(b->transform().find("Tufts")->sceneObject().activeSelf());
 
     // A keeps only its pay point toward the closed piece; C's toward A is gone.
-    EXPECT_FALSE(towardB->isDestroyed());
+    EXPECT_TRUE(towardB.get() != nullptr);
     EXPECT_TRUE(towardB->activeInHierarchy());
     EXPECT_EQ(towardB->transform().parent(), &managerObject->transform());
-    EXPECT_TRUE(towardC->isDestroyed());
-    EXPECT_TRUE(cTowardA->isDestroyed());
+    EXPECT_EQ(towardC.get(), nullptr);
+    EXPECT_EQ(cTowardA.get(), nullptr);
     EXPECT_FALSE(bTowardA->activeSelf());
-    EXPECT_EQ(signOf(*towardB), "100");
+    EXPECT_EQ(signOf(towardB), "100");
 }
 
 TEST_F(PieceManagerTest, APiecePricedOneHundredIsPaidInOneHundredFramesThenRisesBouncesAndCompletesTheLevelOnce) {
@@ -186,8 +183,8 @@ TEST_F(PieceManagerTest, APiecePricedOneHundredIsPaidInOneHundredFramesThenRises
     EXPECT_NEAR(b->transform().localScale().z, 1.0f, 1e-4f);
     EXPECT_TRUE(b->transform().find("Tufts")->sceneObject().activeSelf());
     // Every pay point toward B is gone, and so is B's own toward the open A.
-    EXPECT_TRUE(towardB->isDestroyed());
-    EXPECT_TRUE(bTowardA->isDestroyed());
+    EXPECT_EQ(towardB.get(), nullptr);
+    EXPECT_EQ(bTowardA.get(), nullptr);
 
     // Nothing else completes the level a second time.
     Telvo::Event<GameManager*> check(Events::CHECK_LEVEL_COPMLETE, game);
@@ -202,7 +199,7 @@ TEST_F(PieceManagerTest, APartialPaymentSurvivesLeavingAndARelaunchAndLevelReset
     seconds(1.0f);
     EXPECT_EQ(partB().cost, 70);
     EXPECT_EQ(balance(), 0);
-    EXPECT_EQ(signOf(*towardB), "70");
+    EXPECT_EQ(signOf(towardB), "70");
     driveTo(0, 0, 0);
     seconds(0.2f);
     EXPECT_EQ(sent(Events::OPEN_PIECE), 0);
@@ -213,7 +210,7 @@ TEST_F(PieceManagerTest, APartialPaymentSurvivesLeavingAndARelaunchAndLevelReset
     EXPECT_EQ(pieceData->parts, (std::vector<std::int32_t>{1, 3}));  // loaded, not rebuilt
     manager->initalize();
     seconds(2.1f);
-    EXPECT_EQ(signOf(*towardB), "70");
+    EXPECT_EQ(signOf(towardB), "70");
 
     engine::Prefs::setInt(BodyPartInfo::kLevelResetKey, 1);  // a level change happened
     relaunch(0, level());

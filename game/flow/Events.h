@@ -4,9 +4,11 @@
 //   UPDATE_COIN            Event<std::int32_t>
 //   UPGRADE, UPGRADE_GEAR  Event<UpgradeUI::UpgradeType>
 //   OPEN_PIECE             Event<engine::SceneObject*>
-//   LEVEL_COMPLETED        Event<PieceManager*>
-//   CHECK_LEVEL_COPMLETE   Event<GameManager*>
-//   SAVE_BUILDING_DATA     Event<BuildController*>
+// and a component as payload travels as Event<engine::Object*>, so that listeners in lower
+// libraries can take it:
+//   LEVEL_COMPLETED        Event<engine::Object*>   (the PieceManager)
+//   CHECK_LEVEL_COPMLETE   Event<engine::Object*>   (the GameManager)
+//   SAVE_BUILDING_DATA     Event<engine::Object*>   (the BuildController)
 
 class Events {
 public:

@@ -130,5 +130,14 @@ void UIManager::reflect(engine::TypeBuilder<UIManager>& t) {
 
 ENGINE_TYPE(UIManager, engine::Component)
 ENGINE_METHOD(UIManager, Upgrade)
+// The game controller starts the menus by name; the method is the base's, so it is entered for
+// this type itself.
+[[maybe_unused]] static const bool uiManagerInitalizeRegistered = [] {
+    engine::MethodRegistry::instance().add(std::type_index(typeid(UIManager)), "initalize",
+                                           [](engine::Object& target, const engine::Value&) {
+                                               dynamic_cast<UIManager&>(target).initalize();
+                                           });
+    return true;
+}();
 ENGINE_METHOD(UIManager, OpenUpgradeUI)
 ENGINE_METHOD(UIManager, CloseUpgradeUI)

@@ -50,9 +50,9 @@ public:
     }
     void onCoin(engine::Object*, Telvo::Event<std::int32_t>& e) { add(e.eventName()); }
     void onPiece(engine::Object*, Telvo::Event<engine::SceneObject*>& e) { add(e.eventName()); }
-    void onLevel(engine::Object*, Telvo::Event<PieceManager*>& e) { add(e.eventName()); }
+    void onLevel(engine::Object*, Telvo::Event<engine::Object*>& e) { add(e.eventName()); }
     void onGear(engine::Object*, Telvo::Event<UpgradeUI::UpgradeType>& e) { add(e.eventName()); }
-    void onBuilding(engine::Object*, Telvo::Event<BuildController*>& e) { add(e.eventName()); }
+    void onBuilding(engine::Object*, Telvo::Event<engine::Object*>& e) { add(e.eventName()); }
 
 private:
     void add(const std::string& name) {

@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/WorldText.h"
+#include "engine/ui/MethodRegistry.h"
 #include "framework/core/TelvoExtensions.h"
 #include "framework/persistence/BaseDatabase.h"
 #include "game/economy/BodyPartInfo.h"
@@ -94,7 +95,10 @@ protected:
     void play(std::int32_t coin) {
         launch(coin, level());
         frames(1);
-        manager->initalize();
+        // By name, as the game controller reaches it.
+        const auto* initalize = engine::MethodRegistry::instance().find(*manager, "initalize");
+        ASSERT_NE(initalize, nullptr);
+        (*initalize)(*manager, engine::Value());
         seconds(2.1f);
     }
     BodyPartInfo& partB() { return *b->getComponent<BodyPartInfo>(); }
@@ -187,7 +191,7 @@ TEST_F(PieceManagerTest, APiecePricedOneHundredIsPaidInOneHundredFramesThenRises
     EXPECT_EQ(bTowardA.get(), nullptr);
 
     // Nothing else completes the level a second time.
-    Telvo::Event<GameManager*> check(Events::CHECK_LEVEL_COPMLETE, game);
+    Telvo::Event<engine::Object*> check(Events::CHECK_LEVEL_COPMLETE, game);
     Telvo::TelvoExtensions::dispatchEvent(*game, check);
     seconds(3.0f);
     EXPECT_EQ(sent(Events::LEVEL_COMPLETED), 1);
@@ -226,7 +230,7 @@ TEST_F(PieceManagerTest, SavedPiecesCoveringTheBodyCompleteTheLevelAtTheGameStar
     };
     engine::LogCapture log;
     play(0);
-    Telvo::Event<GameManager*> check(Events::CHECK_LEVEL_COPMLETE, game);
+    Telvo::Event<engine::Object*> check(Events::CHECK_LEVEL_COPMLETE, game);
     Telvo::TelvoExtensions::dispatchEvent(*game, check);
     EXPECT_EQ(sent(Events::LEVEL_COMPLETED), 1);
     EXPECT_EQ(log.count("Can go next level"), 1);

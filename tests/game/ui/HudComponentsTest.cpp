@@ -4,6 +4,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Text.h"
+#include "game/ui/DynamicText.h"
 #include "game/ui/GamePanelBase.h"
 #include "game/ui/UpgradeUIClosed.h"
 #include "tests/support/TestSupport.h"
@@ -47,6 +50,39 @@ TEST_F(HudComponentsTest, TheProgressBarGrowsTowardItsTargetAndDropsAtOnce) {
     EXPECT_FLOAT_EQ(bar.animatedRatio(), 0.1f);
     bar.update(0.0f);
     EXPECT_FALSE(bar._progressBar->enabled());
+}
+
+TEST_F(HudComponentsTest, TheFlagStaysJustLeftOfItsTextWhateverTheTextsWidth) {
+    engine::Screen::setResolution(400, 800);
+    engine::SceneObject& canvas = scene().createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    auto rectUnder = [&](const char* name) -> engine::RectTransform& {
+        engine::SceneObject& o = scene().createObject(name);
+        auto& r = engine::RectTransform::ensure(o);
+        r.setParent(&canvas.transform(), false);
+        return r;
+    };
+    engine::RectTransform& flag = rectUnder("Flag");
+    flag.setSizeDelta({40, 40});
+    engine::RectTransform& box = rectUnder("Label");
+    box.setSizeDelta({300, 50});
+    auto& text = box.sceneObject().addComponent<engine::Text>();
+    text.fontSize = 30;
+    auto& label = canvas.addComponent<DynamicText>();
+    label.textBox.reset(&text);
+    label.flag.reset(&flag);
+
+    // Text minus flag, in world x: half the text's width plus the spread of 0.05 x 400.
+    auto gap = [&] { return box.position().x - flag.position().x; };
+    text.setText("Level 3");
+    frames(1);
+    const float shortWidth = text.preferredWidth(text.fontSizeUsed());
+    EXPECT_NEAR(gap(), shortWidth * 0.5f + 20.0f, 0.01f);
+    text.setText("Level 3 of the long road");
+    frames(1);
+    const float longWidth = text.preferredWidth(text.fontSizeUsed());
+    ASSERT_GT(longWidth, shortWidth);
+    EXPECT_NEAR(gap(), longWidth * 0.5f + 20.0f, 0.01f);
 }
 
 TEST_F(HudComponentsTest, APanelShowsAndHidesItself) {

@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/MethodRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/UIManager.h"
 #include "tests/support/TestSupport.h"
@@ -72,6 +73,11 @@ TEST_F(PointSellBuildingTest, TheArrowTurnsTowardTheNearestShopOnlyWhileItIsOffS
 
     report(false);
     EXPECT_FALSE(arrow->activeSelf());
+}
+
+TEST_F(PointSellBuildingTest, TheMenusCanBeStartedByName) {
+    EXPECT_NE(engine::MethodRegistry::instance().find(*ui, "initalize"), nullptr);
+    EXPECT_NE(engine::MethodRegistry::instance().find(*ui, "Upgrade"), nullptr);
 }
 
 TEST_F(PointSellBuildingTest, AShopInsideTheViewHidesTheArrow) {

@@ -7,7 +7,10 @@
 #include "engine/platform/Screen.h"
 #include "engine/ui/Text.h"
 #include "game/ui/DynamicText.h"
+#include "game/ui/PointSellBuilding.h"
 #include "game/ui/GamePanelBase.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UpgradeUIArrow.h"
 #include "game/ui/UpgradeUIClosed.h"
 #include "tests/support/TestSupport.h"
 
@@ -83,6 +86,44 @@ TEST_F(HudComponentsTest, TheFlagStaysJustLeftOfItsTextWhateverTheTextsWidth) {
     const float longWidth = text.preferredWidth(text.fontSizeUsed());
     ASSERT_GT(longWidth, shortWidth);
     EXPECT_NEAR(gap(), longWidth * 0.5f + 20.0f, 0.01f);
+}
+
+TEST_F(HudComponentsTest, TheArrowBobsAtItsSpeedForEver) {
+    engine::SceneObject& o = scene().createObject("Arrow");
+    o.setActive(false);
+    auto& arrow = o.addComponent<UpgradeUIArrow>();
+    arrow.animSpeed = 10;     // units per second
+    arrow.animDistance = 5;   // so half a second each way
+    arrow.animEase = engine::Ease::Linear;
+    o.setActive(true);
+    frames(15);
+    EXPECT_NEAR(o.transform().localPosition().y, 2.5f, 0.05f);
+    frames(15);
+    EXPECT_NEAR(o.transform().localPosition().y, 5.0f, 0.05f);
+    frames(30);
+    EXPECT_NEAR(o.transform().localPosition().y, 0.0f, 0.05f);
+    frames(300);  // still going
+    EXPECT_NEAR(o.transform().localPosition().y, 0.0f, 0.05f);
+    frames(30);
+    EXPECT_NEAR(o.transform().localPosition().y, 5.0f, 0.05f);
+}
+
+TEST_F(HudComponentsTest, TheSecondLayoutReplacesTheRowsThePanelAndFindsThePointer) {
+    engine::SceneObject& hud = scene().createObject("HUD");
+    hud.setActive(false);
+    auto& ui = hud.addComponent<UIManager>();
+    engine::SceneObject& row = scene().createObject("VideoRow");
+    engine::SceneObject& panel = scene().createObject("VideoPanel");
+    auto& pointer = scene().createObject("Pointer").addComponent<PointSellBuilding>();
+    ui.videoAspect = true;
+    ui.videoUpgrades = {&row};
+    ui.videoUpgradeUIPanel.reset(&panel);
+    hud.setActive(true);
+    frames(1);
+    ASSERT_EQ(ui.upgrades.size(), 1u);
+    EXPECT_EQ(ui.upgrades[0].get(), &row);
+    EXPECT_EQ(ui.upgradeUIPanel.get(), &panel);
+    EXPECT_EQ(ui.pointSell.get(), &pointer);
 }
 
 TEST_F(HudComponentsTest, APanelShowsAndHidesItself) {

@@ -85,4 +85,28 @@ TEST(HudWindow, TheCoinCounterAndAWorldSpacePriceAreDrawn) {
     EXPECT_EQ(img.count(0, 480, 540, 960, 0xFF, 0x3C, 0xF0, 50), 0);
 }
 
+// With the mouse: the joystick drives the vehicle back into the upgrade building (the panel opens
+// with its three rows), then a click on the blade row's buy button pays 50 of the 250 coins.
+TEST(HudWindow, TheMouseDrivesIntoTheUpgradeBuildingAndBuysABladeLevel) {
+    TempDir dir;
+    const auto shot = dir.path() / "upgrade.png";
+    const auto script = dir.write("drive.txt",
+                                  "5 press left 270 560\n8 move 270 620\n12 move 270 680\n100 release left 270 680\n"
+                                  "150 press left 428 352\n152 release left 428 352\n");
+    const std::string assets = (std::filesystem::path(TRIMLANDS_SOURCE_DIR) / "assets").string();
+    const PlayerRun run = runPlayer(fmt::format(
+        "--assets '{0}' --scene scenes/EconomyDemo.json --data-dir '{1}' --fps 60 --seed 1 --frames 180 "
+        "--input-script '{2}' --log-clicks --screenshot '{3}'",
+        assets, (dir.path() / "data").string(), script.string(), shot.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("button 'BladeRow' clicked"), std::string::npos) << run.output;
+    const std::string prefs = testing_support::readFile(dir.path() / "data" / "prefs.json");
+    EXPECT_NE(prefs.find("\"COIN_DATA\":200"), std::string::npos) << prefs;
+    const Image img = load(shot);
+    ASSERT_EQ(img.width, 540);
+    // The blade row's slider shows one level of six in green (#7CD957), the other rows none.
+    EXPECT_GT(img.count(50, 368, 100, 390, 0x7C, 0xD9, 0x57, 30), 300);
+    EXPECT_EQ(img.count(50, 488, 350, 630, 0x7C, 0xD9, 0x57, 30), 0);
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 // anyone else's is shipped. Running it again gives the same sound (the WAV files byte for byte;
 // an OGG file differs only in the serial number of its stream).
 //
-//   build/default/tools/audiogen/audiogen assets/Audio
+//   build/default/bin/audiogen assets/Audio
 
 #include <sndfile.h>
 

@@ -47,10 +47,14 @@ int main() {
         engine::Scene& scene = rt.createScene("Audio");
         scene.createObject("Dispatcher").addComponent<Telvo::Dispatcher>();
 
-        // Normally authored as data assets (see AudioMixer.h, BasicAudioSO.h).
-        auto& mixer = engine::Resources::create<engine::AudioMixer>();
-        mixer.groups = {{"Master", "", 0, "MasterVolume"}};
-        mixer.awake();
+        // The mixer is authored (assets/data/MainMixer.json: Master, SFX, Music); the sound
+        // assets are made in code here, normally they are data assets too (see BasicAudioSO.h).
+        auto* mainMixer = engine::Resources::load<engine::AudioMixer>("data/MainMixer");
+        if (!mainMixer) {
+            std::printf("audio: data/MainMixer is missing\n");
+            return 1;
+        }
+        engine::AudioMixer& mixer = *mainMixer;
         engine::SceneObject& managerObject = scene.createObject("AudioManager");
         managerObject.setActive(false);
         auto& manager = managerObject.addComponent<Telvo::AudioManager>();
@@ -87,11 +91,12 @@ int main() {
         rt.step(30);
         const size_t pooled = manager.availableAudioSources().size() + manager.inUseAudioSources().size();
 
-        std::printf("music: Music_Loop on our own source, faded in over 1 s\n");
+        std::printf("music: Music_Loop on our own source in the Music group, faded in over 1 s\n");
         auto& music = engine::Resources::create<Telvo::MusicSO>();
         music._assetName = "Music_Loop";
         music._volume = 0.8f;
         auto& musicSource = scene.createObject("Music").addComponent<engine::AudioSource>();
+        musicSource.outputAudioMixerGroup = mixer.findMatchingGroups("Master/Music").front();  // -6 dB
         music.play(&musicSource);
         music.fadeIn(1.0f, &musicSource, [] { std::printf("  [t=%.2f] the fade-in has ended\n", engine::Time::time()); });
         for (int i = 0; i < 3; ++i) {

@@ -28,7 +28,9 @@ void SceneManager::start() {
 }
 
 void SceneManager::pushScene(const std::string& sceneName, bool) {
-    engine::Tweens::killAll(false);
+    // While a replacement runs its transition may be tweening the cover; killing that tween would
+    // leave the screen covered for good, so the refused request leaves the tweens alone.
+    if (!_sceneOperation) engine::Tweens::killAll(false);
     loadSceneAsync(sceneName, DefaultTransition::defaultTransition());
 }
 

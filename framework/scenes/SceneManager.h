@@ -36,7 +36,8 @@ public:
     using SceneOperation = std::shared_ptr<engine::AsyncOperation>;
 
     // Stops and discards every running tween, then replaces the scene behind the default
-    // transition. `loadAsync` has no effect: every replacement is asynchronous.
+    // transition (a request refused because a replacement runs keeps the tweens). `loadAsync` has
+    // no effect: every replacement is asynchronous.
     void pushScene(const std::string& sceneName, bool loadAsync);
     // Replaces the scene behind `transition`; running tweens are left alone.
     void pushScene(const std::string& sceneName, std::shared_ptr<ISceneTransition> transition, bool loadAsync);

@@ -127,6 +127,15 @@ TEST_F(SceneManagerTest, PushSceneWithTheDefaultTransitionDiscardsRunningTweens)
     manager->pushScene("Other", true);
     EXPECT_EQ(Tweens::activeCount(), 0);
     untilIdle();
+
+    // A refused request does not kill the fade of the replacement under way.
+    auto slow = DefaultTransition::defaultTransition();
+    slow->setTransitionInDuration(0.5f);
+    manager->pushScene("Extra", slow, true);
+    manager->pushScene("Main", true);
+    EXPECT_EQ(Tweens::activeCount(), 1);
+    EXPECT_LT(untilIdle(), 120);
+    EXPECT_TRUE(has("Extra1"));
 }
 
 TEST_F(SceneManagerTest, AnUnknownSceneIsReportedByTheEngineAndTheScreenUncovers) {

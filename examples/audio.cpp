@@ -89,6 +89,7 @@ int main() {
                     manager.availableAudioSources().size());
         SfxPlayer::PlaySFX(Sfx::Coin, true, false);  // reuses the source returned last
         rt.step(30);
+        (void)level();
         const size_t pooled = manager.availableAudioSources().size() + manager.inUseAudioSources().size();
 
         std::printf("music: Music_Loop on our own source in the Music group, faded in over 1 s\n");
@@ -103,8 +104,9 @@ int main() {
             rt.step(20);
             std::printf("  [t=%.2f] volume %.2f, level %.3f\n", engine::Time::time(), musicSource.volume, level());
         }
-        rt.step(10);
         (void)level();
+        rt.step(30);
+        std::printf("  [t=%.2f] at full volume: level %.3f\n", engine::Time::time(), level());
 
         // The switch stops what the manager plays; the music plays on our own source, outside the
         // manager, so we stop it ourselves.

@@ -8,6 +8,7 @@
 // TransitionsExtra); run `trimlands --scene TransitionsA` to see them in a window.
 
 #include "engine/assets/Scenes.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
@@ -26,6 +27,7 @@ int main() {
         engine::RuntimeOptions o;
         o.assetsDir = std::filesystem::path(TRIMLANDS_SOURCE_DIR) / "assets";
         engine::Runtime rt(o);
+        engine::AudioOutput::current().open(engine::AudioOutputMode::Loopback);  // scene A plays music
         std::string loadError;
         rt.onLoadError = [&](const std::string& m) { loadError = m; };
         engine::Scenes::load("TransitionsA");

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace engine {
@@ -24,6 +26,21 @@ namespace {
 std::map<const Runtime*, AudioOutput*>& outputs() {
     static std::map<const Runtime*, AudioOutput*> m;
     return m;
+}
+
+// Whether a sound device could be there at all: a sound card, a sound server's socket, or a
+// driver choice made by the user. Asking the library when there is none makes the sound system
+// print a screen of errors before it gives up.
+bool maySoundDeviceExist() {
+    std::error_code ec;
+    if (std::getenv("ALSOFT_DRIVERS") || std::getenv("PULSE_SERVER")) return true;
+    if (std::filesystem::exists("/dev/snd", ec) || std::filesystem::exists("/dev/dsp", ec)) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+        const std::filesystem::path dir(run);
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -71,7 +88,7 @@ AudioOutput* AudioOutput::find() noexcept {
 AudioOutput::Kind AudioOutput::open(AudioOutputMode mode) {
     if (kind_ != Kind::Closed) return kind_;
     auto dev = std::make_unique<Device>();
-    if (mode == AudioOutputMode::Auto) {
+    if (mode == AudioOutputMode::Auto && maySoundDeviceExist()) {
         dev->device = alcOpenDevice(nullptr);
         if (dev->device) {
             const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};

@@ -18,7 +18,8 @@ class AudioClip;
 class AudioSource;
 
 enum class AudioOutputMode {
-    Auto,      // the default device, else the loopback device
+    Auto,      // the default device, else the loopback device (no device is asked for on a
+               // machine without a sound card or sound server)
     Loopback,  // always the loopback device (headless runs, tests)
 };
 

@@ -20,7 +20,7 @@ void AudioSource::play() {
         if (state_ != State::Stopped) stop();
         return;
     }
-    time_ = 0;
+    if (state_ != State::Paused) time_ = 0;
     state_ = State::Playing;
     out.startSource(*this);
 }

@@ -40,8 +40,8 @@ public:
     // The mixer group this source is routed into; empty: straight to the output.
     Ref<AudioMixerGroup> outputAudioMixerGroup;
 
-    // Starts the clip from the beginning (from the paused position after pause()). Without a
-    // clip nothing plays.
+    // Starts the clip from the beginning; a paused source resumes where it was paused instead.
+    // Without a clip nothing plays.
     void play();
     void stop();
     void pause();

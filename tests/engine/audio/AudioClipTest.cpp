@@ -1,4 +1,6 @@
+#include "engine/assets/Scenes.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -75,6 +77,24 @@ TEST_F(AudioClipTest, MissingOrUndecodableFilesAreLoggedByPathAndPlayNothing) {
     src.play();
     EXPECT_FALSE(src.isPlaying());
     rt->step(2);
+}
+
+TEST_F(AudioClipTest, SceneContentNamesClipsByPathAndPlaysThemOnAwake) {
+    writeWav(assets.path() / "Audio/Loop.wav", audio_test::sine(440.0f, 0.5f), 1, 44100,
+             SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    AudioOutput::current().open(AudioOutputMode::Loopback);
+    AudioOutput::current().setCapture(true);
+    auto op = Scenes::loadFromText(
+        R"({"objects":[{"id":1,"name":"Music","components":[{"type":"AudioSource","id":2,
+            "fields":{"clip":{"$asset":"Audio/Loop"},"loop":true,"volume":0.5}}]}]})",
+        "scenes/Music");
+    rt->step(3);
+    ASSERT_TRUE(op->isDone() && op->error().empty()) << op->error();
+    auto* src = rt->find("Music")->getComponent<AudioSource>();
+    ASSERT_NE(src->clip.get(), nullptr);
+    EXPECT_EQ(src->clip.get(), AudioClip::load("Audio/Loop"));
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_GT(audio_test::rms(audio_test::channel(AudioOutput::current().takeCapture(), 0)), 0.05f);
 }
 
 }  // namespace

@@ -125,6 +125,16 @@ TEST_F(AudioOutputTest, PauseKeepsThePlayheadAndLoopWraps) {
     frames(30);
     EXPECT_FALSE(s.isPlaying());  // the remaining half second has played
 
+    // play() on a paused source resumes it too; on a stopped one it starts over.
+    s.play();
+    frames(12);
+    s.pause();
+    s.play();
+    EXPECT_NEAR(s.time(), 0.2f, 0.02f);
+    s.stop();
+    s.play();
+    EXPECT_EQ(s.time(), 0.0f);
+
     s.loop = true;
     s.play();
     frames(75);

@@ -36,9 +36,11 @@ TEST_F(MusicSOTest, PlaySetsTheSourceFromTheAssetAndPauseResumes) {
     frames(10);
     music.pause(&src);
     EXPECT_FALSE(src.isPlaying());
-    music.resume(&src);  // a plain play: from the start
+    const float pausedAt = src.time();
+    EXPECT_GT(pausedAt, 0.1f);
+    music.resume(&src);  // a plain play resumes a paused source
     EXPECT_TRUE(src.isPlaying());
-    EXPECT_EQ(src.time(), 0.0f);
+    EXPECT_EQ(src.time(), pausedAt);
     music.stop(&src);
     EXPECT_FALSE(src.isPlaying());
 }

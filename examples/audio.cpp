@@ -70,7 +70,8 @@ int main() {
             return so;
         };
         auto& player = scene.createObject("Player").addComponent<SfxPlayer>();
-        player._audioList = {{Sfx::Click, &effect("Click")}, {Sfx::Pop, &effect("Pop")}, {Sfx::Coin, &effect("Coin")}};
+        player._audioList = {
+            {Sfx::Click, &effect("Click")}, {Sfx::Pop, &effect("Pop")}, {Sfx::Coin, &effect("Coin")}};
         rt.step(1);
         float db = 0;
         mixer.getFloat("MasterVolume", db);
@@ -99,10 +100,12 @@ int main() {
         auto& musicSource = scene.createObject("Music").addComponent<engine::AudioSource>();
         musicSource.outputAudioMixerGroup = mixer.findMatchingGroups("Master/Music").front();  // -6 dB
         music.play(&musicSource);
-        music.fadeIn(1.0f, &musicSource, [] { std::printf("  [t=%.2f] the fade-in has ended\n", engine::Time::time()); });
+        music.fadeIn(1.0f, &musicSource,
+                     [] { std::printf("  [t=%.2f] the fade-in has ended\n", engine::Time::time()); });
         for (int i = 0; i < 3; ++i) {
             rt.step(20);
-            std::printf("  [t=%.2f] volume %.2f, level %.3f\n", engine::Time::time(), musicSource.volume, level());
+            std::printf("  [t=%.2f] volume %.2f, level %.3f\n", engine::Time::time(), musicSource.volume,
+                        level());
         }
         (void)level();
         rt.step(30);
@@ -118,8 +121,8 @@ int main() {
         const float silent = level();
         std::printf("  level %.3f, %zu registered\n", silent, manager.playingAudioElements().size());
 
-        std::printf("audio: done, 3 effects on %zu pooled sources, music faded in, %s when switched off\n", pooled,
-                    silent == 0.0f ? "silent" : "still sounding");
+        std::printf("audio: done, 3 effects on %zu pooled sources, music faded in, %s when switched off\n",
+                    pooled, silent == 0.0f ? "silent" : "still sounding");
     }
     return 0;
 }

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <filesystem>
+#include <string>
 
 int main() {
     {
@@ -35,7 +35,8 @@ int main() {
         Telvo::SceneManager* manager = Telvo::SceneManager::instance();
         Telvo::TransitionAgent* agent = Telvo::TransitionAgent::instance();
         if (!manager || !agent) {
-            std::printf("scenes: TransitionsA has no scene manager or transition agent %s\n", loadError.c_str());
+            std::printf("scenes: TransitionsA has no scene manager or transition agent %s\n",
+                        loadError.c_str());
             return 1;
         }
 
@@ -61,7 +62,8 @@ int main() {
         while (manager->isBusy() && frames < 600) {
             rt.tick(1.0f / 60.0f);
             ++frames;
-            if (agent->showingLoadingBar() && agent->_loadingBar) barMax = std::max(barMax, agent->_loadingBar->fillAmount());
+            if (agent->showingLoadingBar() && agent->_loadingBar)
+                barMax = std::max(barMax, agent->_loadingBar->fillAmount());
         }
         const bool shown = engine::Scenes::getSceneByName("TransitionsB") != nullptr;
         std::printf("  uncovered after %d frames, %d scene(s) loaded, the bar reached %.2f\n", frames,

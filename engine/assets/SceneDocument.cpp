@@ -123,7 +123,8 @@ float SceneDocument::createObjectsStep(Scene& into, bool stableIds, size_t maxEn
     const auto& entries = doc_["objects"].asArray();
     std::map<std::int64_t, SceneObject*> withParent;
     const size_t end = std::min(entries.size(), stepNext_ + std::max<size_t>(maxEntries, 1));
-    for (; stepNext_ < end; ++stepNext_) createEntry(entries[stepNext_], into, stableIds, stepRoots_, withParent);
+    for (; stepNext_ < end; ++stepNext_)
+        createEntry(entries[stepNext_], into, stableIds, stepRoots_, withParent);
     if (stepNext_ < entries.size()) return static_cast<float>(stepNext_) / static_cast<float>(entries.size());
     linkParents();
     return 1.0f;

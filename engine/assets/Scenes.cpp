@@ -40,7 +40,8 @@ public:
 
     float buildStep(Scene& into) override {
         if (!doc_) {
-            doc_.emplace(text_ ? SceneDocument(json::parse(*text_, path_), path_) : SceneDocument::fromFile(path_));
+            doc_.emplace(text_ ? SceneDocument(json::parse(*text_, path_), path_)
+                               : SceneDocument::fromFile(path_));
             return kRead;
         }
         if (!objectsMade_) {

@@ -19,9 +19,10 @@ void AudioMixer::awake() {
             for (auto& g : groups_)
                 if (g->name() == info.parent) parent = g.get();
             if (!parent) {
-                Log::error(fmt::format("[AudioMixer::awake] {0}: group '{1}' names the parent '{2}', which is "
-                                       "not defined before it; it becomes a top group",
-                                       assetPath(), info.name, info.parent));
+                Log::error(
+                    fmt::format("[AudioMixer::awake] {0}: group '{1}' names the parent '{2}', which is "
+                                "not defined before it; it becomes a top group",
+                                assetPath(), info.name, info.parent));
             }
         }
         AudioMixerGroup& g = addGroup(info.name, parent);
@@ -53,7 +54,8 @@ std::vector<AudioMixerGroup*> AudioMixer::findMatchingGroups(std::string_view su
     for (auto& g : groups_) {
         const std::string p = g->path();
         if (subPath.empty() || p == subPath ||
-            (p.size() > subPath.size() && p.compare(0, subPath.size(), subPath) == 0 && p[subPath.size()] == '/'))
+            (p.size() > subPath.size() && p.compare(0, subPath.size(), subPath) == 0 &&
+             p[subPath.size()] == '/'))
             out.push_back(g.get());
     }
     return out;

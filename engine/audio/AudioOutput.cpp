@@ -37,7 +37,8 @@ bool maySoundDeviceExist() {
     if (std::filesystem::exists("/dev/snd", ec) || std::filesystem::exists("/dev/dsp", ec)) return true;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
         const std::filesystem::path dir(run);
-        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) ||
+            std::filesystem::exists(dir / "pipewire-0", ec))
             return true;
     }
     return false;
@@ -105,13 +106,21 @@ AudioOutput::Kind AudioOutput::open(AudioOutputMode mode) {
         }
     }
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-        auto openLoopback =
-            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        dev->render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        dev->render =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         dev->device = openLoopback && dev->render ? openLoopback(nullptr) : nullptr;
         if (dev->device) {
-            const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                    ALC_FREQUENCY, kLoopbackRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+            const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                    ALC_STEREO_SOFT,
+                                    ALC_FORMAT_TYPE_SOFT,
+                                    ALC_FLOAT_SOFT,
+                                    ALC_FREQUENCY,
+                                    kLoopbackRate,
+                                    ALC_HRTF_SOFT,
+                                    ALC_FALSE,
+                                    0};
             dev->context = alcCreateContext(dev->device, attrs);
         }
         if (dev->context) {
@@ -119,17 +128,19 @@ AudioOutput::Kind AudioOutput::open(AudioOutputMode mode) {
             kind_ = Kind::Loopback;
             device_->makeCurrent();
             alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-            Log::info(mode == AudioOutputMode::Auto
-                          ? "[AudioOutput::open] No sound device: sounds are mixed on the loopback device and "
-                            "the output is discarded"
-                          : "[AudioOutput::open] Sounds are mixed on the loopback device and the output is "
-                            "discarded");
+            Log::info(
+                mode == AudioOutputMode::Auto
+                    ? "[AudioOutput::open] No sound device: sounds are mixed on the loopback device and "
+                      "the output is discarded"
+                    : "[AudioOutput::open] Sounds are mixed on the loopback device and the output is "
+                      "discarded");
             return kind_;
         }
     }
     kind_ = Kind::Silent;
-    Log::warning("[AudioOutput::open] No sound device and no loopback device: sounds keep their timing but "
-                 "are not mixed");
+    Log::warning(
+        "[AudioOutput::open] No sound device and no loopback device: sounds keep their timing but "
+        "are not mixed");
     return kind_;
 }
 

@@ -10,7 +10,8 @@ std::string AudioElement::ToString() const {
     const AudioSO* so = audioSO.get();
     const engine::AudioSource* src = audioSource.get();
     const engine::AudioClip* clip = src ? src->clip.get() : nullptr;
-    return fmt::format("AudioSO: '{0}', AudioSource: '{1}'", so ? so->name() : "null", clip ? clip->name() : "null");
+    return fmt::format("AudioSO: '{0}', AudioSource: '{1}'", so ? so->name() : "null",
+                       clip ? clip->name() : "null");
 }
 
 }  // namespace Telvo

@@ -16,7 +16,8 @@ struct AudioElement {
 
     // Equal when both fields refer to the same objects.
     friend bool operator==(const AudioElement& a, const AudioElement& b) noexcept {
-        return a.audioSource.address() == b.audioSource.address() && a.audioSO.address() == b.audioSO.address();
+        return a.audioSource.address() == b.audioSource.address() &&
+               a.audioSO.address() == b.audioSO.address();
     }
     // "AudioSO: '<asset>', AudioSource: '<clip on the source>'".
     [[nodiscard]] std::string ToString() const;

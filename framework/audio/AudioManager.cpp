@@ -81,7 +81,8 @@ void AudioManager::returnIfPooled(engine::AudioSource* source) {
 
 void AudioManager::registerPair(engine::AudioSource* source, AudioSO* audioSO) {
     AudioElement e{source, audioSO};
-    if (std::find(_playingAudioElements.begin(), _playingAudioElements.end(), e) == _playingAudioElements.end())
+    if (std::find(_playingAudioElements.begin(), _playingAudioElements.end(), e) ==
+        _playingAudioElements.end())
         _playingAudioElements.push_back(std::move(e));
 }
 
@@ -96,7 +97,8 @@ void AudioManager::play(AudioSO* audioSO, engine::AudioSource* audioSource) {
 void AudioManager::stop(AudioSO* audioSO, engine::AudioSource* audioSource) {
     if (audioSO) {
         AudioElement e{audioSource, audioSO};
-        if (std::find(_playingAudioElements.begin(), _playingAudioElements.end(), e) != _playingAudioElements.end())
+        if (std::find(_playingAudioElements.begin(), _playingAudioElements.end(), e) !=
+            _playingAudioElements.end())
             if (IAudioInternal* internal = internalOf(audioSO)) internal->stopInternal();
     }
     returnIfPooled(audioSource);

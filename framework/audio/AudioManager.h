@@ -51,7 +51,8 @@ public:
     [[nodiscard]] const std::vector<AudioElement>& playingAudioElements() const noexcept {
         return _playingAudioElements;
     }
-    [[nodiscard]] const std::vector<engine::Ref<engine::AudioSource>>& availableAudioSources() const noexcept {
+    [[nodiscard]] const std::vector<engine::Ref<engine::AudioSource>>& availableAudioSources()
+        const noexcept {
         return _availableAudioSources;
     }
     [[nodiscard]] const std::vector<engine::Ref<engine::AudioSource>>& inUseAudioSources() const noexcept {

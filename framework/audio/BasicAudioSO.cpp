@@ -53,8 +53,8 @@ void BasicAudioSO::applyPitch(engine::AudioSource& source) {
     }
     const int steps = std::max(_pitchStepCount, 1);
     _pitchStep = std::clamp(_pitchStep, 0, steps - 1);
-    source.pitch = _pitch.minValue +
-                   (_pitch.maxValue - _pitch.minValue) * static_cast<float>(_pitchStep) / static_cast<float>(steps);
+    source.pitch = _pitch.minValue + (_pitch.maxValue - _pitch.minValue) * static_cast<float>(_pitchStep) /
+                                         static_cast<float>(steps);
     _pitchStep = (_pitchStep + 1) % steps;
 }
 

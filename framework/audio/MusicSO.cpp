@@ -57,12 +57,11 @@ engine::Routine trace(engine::Ref<engine::AudioSource> source, float startVolume
 
 engine::Tween volumeTween(engine::AudioSource* source, float to, float duration) {
     engine::Ref<engine::AudioSource> ref(source);
-    return engine::Tweens::to<float>(
-               [ref] { return ref ? ref->volume : 0.0f; },
-               [ref](float v) {
-                   if (ref) ref->volume = v;
-               },
-               to, duration, source)
+    return engine::Tweens::to<float>([ref] { return ref ? ref->volume : 0.0f; },
+                                     [ref](float v) {
+                                         if (ref) ref->volume = v;
+                                     },
+                                     to, duration, source)
         .setEase(engine::Ease::InExpo);
 }
 

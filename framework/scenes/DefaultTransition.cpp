@@ -30,7 +30,8 @@ void DefaultTransition::fade(engine::Image* image, float alpha, float duration, 
         });
 }
 
-void DefaultTransition::onTransitionIn(engine::Image* transitionImage, std::function<void()> onTransitionComplete) {
+void DefaultTransition::onTransitionIn(engine::Image* transitionImage,
+                                       std::function<void()> onTransitionComplete) {
     fade(transitionImage, 1.0f, transitionInDuration(), std::move(onTransitionComplete));
 }
 

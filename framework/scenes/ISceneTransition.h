@@ -14,8 +14,10 @@ namespace Telvo {
 class ISceneTransition {
 public:
     virtual ~ISceneTransition() = default;
-    virtual void onTransitionIn(engine::Image* transitionImage, std::function<void()> onTransitionComplete) = 0;
-    virtual void onTransitionOut(engine::Image* transitionImage, std::function<void()> onTransitionComplete) = 0;
+    virtual void onTransitionIn(engine::Image* transitionImage,
+                                std::function<void()> onTransitionComplete) = 0;
+    virtual void onTransitionOut(engine::Image* transitionImage,
+                                 std::function<void()> onTransitionComplete) = 0;
 
     // Seconds.
     [[nodiscard]] virtual float transitionInDuration() const = 0;

@@ -12,8 +12,8 @@ namespace {
 SceneManager* managerFor(const char* method) {
     SceneManager* m = SceneManager::instance();
     if (!m)
-        engine::Log::error(fmt::format("[SceneLink::{0}] No SceneManager is loaded: add one to the first scene",
-                                       method));
+        engine::Log::error(
+            fmt::format("[SceneLink::{0}] No SceneManager is loaded: add one to the first scene", method));
     return m;
 }
 }  // namespace

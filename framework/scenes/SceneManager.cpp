@@ -34,7 +34,8 @@ void SceneManager::pushScene(const std::string& sceneName, bool) {
     loadSceneAsync(sceneName, DefaultTransition::defaultTransition());
 }
 
-void SceneManager::pushScene(const std::string& sceneName, std::shared_ptr<ISceneTransition> transition, bool) {
+void SceneManager::pushScene(const std::string& sceneName, std::shared_ptr<ISceneTransition> transition,
+                             bool) {
     loadSceneAsync(sceneName, std::move(transition));
 }
 
@@ -43,12 +44,14 @@ TransitionAgent& SceneManager::agent() {
     if (!a) a = TransitionAgent::instance();
     if (!a)
         throw std::logic_error(
-            "[SceneManager::loadSceneAsync] No TransitionAgent: put one on the overlay canvas and assign it to "
+            "[SceneManager::loadSceneAsync] No TransitionAgent: put one on the overlay canvas and assign it "
+            "to "
             "_transitionAgent");
     return *a;
 }
 
-void SceneManager::loadSceneAsync(const std::string& sceneName, std::shared_ptr<ISceneTransition> transition) {
+void SceneManager::loadSceneAsync(const std::string& sceneName,
+                                  std::shared_ptr<ISceneTransition> transition) {
     for (const std::string& name : _loadedAdditiveScenes) (void)engine::Scenes::unloadAsync(name);
     _loadedAdditiveScenes.clear();
     if (_sceneOperation) {
@@ -58,8 +61,9 @@ void SceneManager::loadSceneAsync(const std::string& sceneName, std::shared_ptr<
         return;
     }
     if (!transition)
-        throw std::invalid_argument("[SceneManager::pushScene] The transition is null: pass "
-                                    "DefaultTransition::defaultTransition() or use pushScene(sceneName, loadAsync)");
+        throw std::invalid_argument(
+            "[SceneManager::pushScene] The transition is null: pass "
+            "DefaultTransition::defaultTransition() or use pushScene(sceneName, loadAsync)");
     TransitionAgent& transitionAgent = agent();
     _sceneTotalLoadTime = engine::Time::realtimeSinceStartup();
     _prevScene = _currentScene;
@@ -85,7 +89,8 @@ engine::Routine SceneManager::checkSceneLoading(SceneOperation operation) {
         co_await engine::seconds(0.1f);
         // A load the engine could not begin (an unknown scene) is done without reaching 1: it
         // ends the wait as well, or the screen would stay covered for good.
-        const bool isDone = operation->isDone() && (operation->progress() >= 1.0f || !operation->error().empty());
+        const bool isDone =
+            operation->isDone() && (operation->progress() >= 1.0f || !operation->error().empty());
         const float p = operation->progress();
         if (std::fabs(p - currentProgress) > std::numeric_limits<float>::denorm_min()) {
             engine::Log::info(fmt::format("[SceneManager::sceneLoading] Loading progess: {0}%", p * 100.0f));
@@ -120,7 +125,8 @@ void SceneManager::addScene(const std::string& sceneName) { loadAdditiveScene(sc
 void SceneManager::loadAdditiveScene(const std::string& sceneName) {
     if (std::find(_loadedAdditiveScenes.begin(), _loadedAdditiveScenes.end(), sceneName) !=
         _loadedAdditiveScenes.end()) {
-        engine::Log::info(fmt::format("[SceneManager::loadAdditiveScene] Scene: {0} already loaded.", sceneName));
+        engine::Log::info(
+            fmt::format("[SceneManager::loadAdditiveScene] Scene: {0} already loaded.", sceneName));
         return;
     }
     SceneOperation op = engine::Scenes::loadAsync(sceneName, engine::LoadSceneMode::Additive);

@@ -40,7 +40,8 @@ public:
     // no effect: every replacement is asynchronous.
     void pushScene(const std::string& sceneName, bool loadAsync);
     // Replaces the scene behind `transition`; running tweens are left alone.
-    void pushScene(const std::string& sceneName, std::shared_ptr<ISceneTransition> transition, bool loadAsync);
+    void pushScene(const std::string& sceneName, std::shared_ptr<ISceneTransition> transition,
+                   bool loadAsync);
     // Loads `sceneName` additively and makes it the active scene once it has loaded.
     void addScene(const std::string& sceneName);
     // Unloads an additive scene; the empty text means the most recently added one.

@@ -12,15 +12,18 @@ SceneTransition::SceneTransition(float transitionInDuration, float transitionOut
       _waitForSecAfterTransitionOut(waitForSecAfterTransitionOut) {}
 
 void SceneTransition::onTransitionIn(engine::Image*, std::function<void()>) {
-    throw std::logic_error("[SceneTransition::onTransitionIn] This method must be overrided by the subclass.");
+    throw std::logic_error(
+        "[SceneTransition::onTransitionIn] This method must be overrided by the subclass.");
 }
 
 void SceneTransition::onTransitionOut(engine::Image*, std::function<void()>) {
-    throw std::logic_error("[SceneTransition::onTransitionOut] This method must be overrided by the subclass.");
+    throw std::logic_error(
+        "[SceneTransition::onTransitionOut] This method must be overrided by the subclass.");
 }
 
 bool SceneTransition::showLoadingBar() const {
-    throw std::logic_error("[SceneTransition::showLoadingBar] This method must be overrided by the subclass.");
+    throw std::logic_error(
+        "[SceneTransition::showLoadingBar] This method must be overrided by the subclass.");
 }
 
 }  // namespace Telvo

@@ -8,8 +8,8 @@ namespace Telvo {
 
 class SceneTransition : public ISceneTransition {
 public:
-    SceneTransition(float transitionInDuration, float transitionOutDuration, float waitForSecAfterTransitionIn,
-                    float waitForSecAfterTransitionOut);
+    SceneTransition(float transitionInDuration, float transitionOutDuration,
+                    float waitForSecAfterTransitionIn, float waitForSecAfterTransitionOut);
 
     void onTransitionIn(engine::Image* transitionImage, std::function<void()> onTransitionComplete) override;
     void onTransitionOut(engine::Image* transitionImage, std::function<void()> onTransitionComplete) override;
@@ -21,7 +21,9 @@ public:
     void setTransitionOutDuration(float s) override { _transitionOutDuration = s; }
     [[nodiscard]] float waitForSecAfterTransitionIn() const override { return _waitForSecAfterTransitionIn; }
     void setWaitForSecAfterTransitionIn(float s) override { _waitForSecAfterTransitionIn = s; }
-    [[nodiscard]] float waitForSecAfterTransitionOut() const override { return _waitForSecAfterTransitionOut; }
+    [[nodiscard]] float waitForSecAfterTransitionOut() const override {
+        return _waitForSecAfterTransitionOut;
+    }
     void setWaitForSecAfterTransitionOut(float s) override { _waitForSecAfterTransitionOut = s; }
 
 private:

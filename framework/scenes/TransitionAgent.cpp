@@ -60,8 +60,9 @@ engine::Routine TransitionAgent::waitThen(float seconds, std::function<void()> f
 void TransitionAgent::transitionIn(const std::shared_ptr<ISceneTransition>& transition,
                                    std::function<void()> onTransitionComplete) {
     if (!transition)
-        throw std::invalid_argument("[TransitionAgent::transitionIn] The transition is null: pass a transition "
-                                    "such as DefaultTransition::defaultTransition()");
+        throw std::invalid_argument(
+            "[TransitionAgent::transitionIn] The transition is null: pass a transition "
+            "such as DefaultTransition::defaultTransition()");
     _fakeLoading._lastTime = 0;
     _fakeLoading._waitForSec = 0;
     setShown(_transitionImage.get(), true);
@@ -92,8 +93,9 @@ void TransitionAgent::transitionIn(const std::shared_ptr<ISceneTransition>& tran
 void TransitionAgent::transitionOut(const std::shared_ptr<ISceneTransition>& transition,
                                     std::function<void()> onTransitionComplete) {
     if (!transition)
-        throw std::invalid_argument("[TransitionAgent::transitionOut] The transition is null: pass the transition "
-                                    "the screen was covered with");
+        throw std::invalid_argument(
+            "[TransitionAgent::transitionOut] The transition is null: pass the transition "
+            "the screen was covered with");
     showBarWidgets(false);
     _showLoadingBar = false;
     engine::Ref<TransitionAgent> self(this);

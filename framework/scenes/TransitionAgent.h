@@ -32,9 +32,11 @@ public:
 
     // Covers the screen with `transition`, shows or hides the bar, waits the transition's
     // waitForSecAfterTransitionIn, then calls `onTransitionComplete`.
-    void transitionIn(const std::shared_ptr<ISceneTransition>& transition, std::function<void()> onTransitionComplete);
+    void transitionIn(const std::shared_ptr<ISceneTransition>& transition,
+                      std::function<void()> onTransitionComplete);
     // Hides the bar, uncovers the screen with `transition`, then calls `onTransitionComplete`.
-    void transitionOut(const std::shared_ptr<ISceneTransition>& transition, std::function<void()> onTransitionComplete);
+    void transitionOut(const std::shared_ptr<ISceneTransition>& transition,
+                       std::function<void()> onTransitionComplete);
 
     [[nodiscard]] bool showingLoadingBar() const noexcept { return _showLoadingBar; }
     [[nodiscard]] const FakeLoading& fakeLoading() const noexcept { return _fakeLoading; }

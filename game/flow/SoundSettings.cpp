@@ -8,16 +8,18 @@ void SoundSettings::awake() {
     SingletonDontDestroy<SoundSettings>::awake();
     if (isDestroyed() || _sceneLoadedToken) return;
     engine::Ref<SoundSettings> self(this);
-    _sceneLoadedToken = engine::Runtime::current().addSceneLoadedListener([self](engine::Scene&, engine::LoadSceneMode) {
-        if (SoundSettings* s = self.get()) s->applyToManager();
-    });
+    _sceneLoadedToken =
+        engine::Runtime::current().addSceneLoadedListener([self](engine::Scene&, engine::LoadSceneMode) {
+            if (SoundSettings* s = self.get()) s->applyToManager();
+        });
 }
 
 void SoundSettings::start() { applyToManager(); }
 
 void SoundSettings::onDestroy() {
     if (_sceneLoadedToken)
-        if (engine::Runtime* rt = engine::Runtime::currentOrNull()) rt->removeSceneLoadedListener(_sceneLoadedToken);
+        if (engine::Runtime* rt = engine::Runtime::currentOrNull())
+            rt->removeSceneLoadedListener(_sceneLoadedToken);
     _sceneLoadedToken = 0;
     SingletonDontDestroy<SoundSettings>::onDestroy();
 }

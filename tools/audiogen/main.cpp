@@ -86,11 +86,13 @@ Samples musicLoop() {
     const float bass[4] = {65.41f, 87.31f, 98.00f, 65.41f};  // C2 F2 G2 C2
     for (int bar = 0; bar < 4; ++bar)
         for (int b = 0; b < 4; ++b)
-            addTone(out, (static_cast<float>(bar * 4 + b)) * beat, beat * 0.9f, bass[bar], bass[bar], 0.18f, 3.0f);
+            addTone(out, (static_cast<float>(bar * 4 + b)) * beat, beat * 0.9f, bass[bar], bass[bar], 0.18f,
+                    3.0f);
     const float melody[16] = {523.25f, 659.25f, 783.99f, 659.25f, 698.46f, 880.00f, 698.46f, 587.33f,
                               783.99f, 987.77f, 880.00f, 783.99f, 659.25f, 587.33f, 523.25f, 0.0f};
     for (int i = 0; i < 16; ++i)
-        if (melody[i] > 0) addTone(out, static_cast<float>(i) * beat, beat * 0.95f, melody[i], melody[i], 0.12f, 4.0f);
+        if (melody[i] > 0)
+            addTone(out, static_cast<float>(i) * beat, beat * 0.95f, melody[i], melody[i], 0.12f, 4.0f);
     return out;
 }
 

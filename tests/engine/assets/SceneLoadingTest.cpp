@@ -159,9 +159,9 @@ TEST_F(SceneLoadingTest, ALargeSceneLoadsOverSeveralFramesWithRisingProgress) {
     std::string text = R"({"objects":[)";
     for (int i = 1; i <= 600; ++i) {
         if (i > 1) text += ",";
-        text += fmt::format(R"({{"id":{0},"name":"O{0}"{1},"components":[{{"type":"Probe","fields":{{"value":{0}{2}}}}}]}})",
-                            i, i > 1 ? fmt::format(R"(,"parent":{0})", i - 1) : "",
-                            i == 600 ? R"(,"other":{"$ref":1})" : "");
+        text += fmt::format(
+            R"({{"id":{0},"name":"O{0}"{1},"components":[{{"type":"Probe","fields":{{"value":{0}{2}}}}}]}})",
+            i, i > 1 ? fmt::format(R"(,"parent":{0})", i - 1) : "", i == 600 ? R"(,"other":{"$ref":1})" : "");
     }
     text += "]}";
     auto op = Scenes::loadFromText(text, "scenes/Large", LoadSceneMode::Single, true);

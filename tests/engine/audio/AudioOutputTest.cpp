@@ -166,7 +166,8 @@ TEST_F(AudioOutputTest, DisablingOrDestroyingASourceStopsItAndAClipCanGoFirst) {
 TEST_F(AudioOutputTest, AuthoredMixerBuildsItsGroups) {
     testing_support::TempDir dir;
     auto& mixer = Resources::create<AudioMixer>();
-    mixer.groups = {{"Master", "", -3.0f, "MasterVolume"}, {"Music", "Master", -3.0f, ""}, {"Odd", "Nope", 0, ""}};
+    mixer.groups = {
+        {"Master", "", -3.0f, "MasterVolume"}, {"Music", "Master", -3.0f, ""}, {"Odd", "Nope", 0, ""}};
     LogCapture log;
     mixer.awake();
     ASSERT_EQ(mixer.allGroups().size(), 3u);

@@ -12,7 +12,8 @@ namespace {
 
 class BasicAudioSOTest : public AudioFixture {
 protected:
-    BasicAudioSOTest() : manager(makeManager(mixer)), src(scene().createObject("Src").addComponent<AudioSource>()) {}
+    BasicAudioSOTest()
+        : manager(makeManager(mixer)), src(scene().createObject("Src").addComponent<AudioSource>()) {}
     AudioManager& manager;
     AudioSource& src;
 };
@@ -48,7 +49,8 @@ TEST_F(BasicAudioSOTest, SteppedPitchWalksItsStepsAndRandomStaysInRange) {
         so.play(&src);
         pitches.push_back(src.pitch);
     }
-    for (int i = 0; i < 10; ++i) EXPECT_NEAR(pitches[static_cast<size_t>(i)], 1.0f + 0.1f * static_cast<float>(i), 1e-5f);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(pitches[static_cast<size_t>(i)], 1.0f + 0.1f * static_cast<float>(i), 1e-5f);
     EXPECT_EQ(pitches[10], 1.0f);
 
     // The steps are heard: the mix of the sixth step is 1.5 x 440 Hz.

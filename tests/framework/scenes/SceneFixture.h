@@ -21,14 +21,16 @@ namespace scenes_test {
 
 inline std::string sceneWithObjects(const std::string& prefix, int n) {
     std::string text = R"({"objects":[)";
-    for (int i = 1; i <= n; ++i) text += fmt::format(R"({0}{{"id":{1},"name":"{2}{1}"}})", i > 1 ? "," : "", i, prefix);
+    for (int i = 1; i <= n; ++i)
+        text += fmt::format(R"({0}{{"id":{1},"name":"{2}{1}"}})", i > 1 ? "," : "", i, prefix);
     return text + "]}";
 }
 
 class SceneFixture : public ::testing::Test {
 protected:
     SceneFixture() {
-        assets.write("build.json", R"({"scenes":["scenes/Main","scenes/Big","scenes/Extra","scenes/Other"]})");
+        assets.write("build.json",
+                     R"({"scenes":["scenes/Main","scenes/Big","scenes/Extra","scenes/Other"]})");
         assets.write("scenes/Main.json", sceneWithObjects("Main", 2));
         assets.write("scenes/Big.json", sceneWithObjects("Big", 2000));
         assets.write("scenes/Extra.json", sceneWithObjects("Extra", 1));

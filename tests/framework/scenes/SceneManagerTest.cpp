@@ -113,8 +113,9 @@ TEST_F(SceneManagerTest, CompletionReachesOnlyTheManagerAndAWaitDelaysActivation
     }
     EXPECT_NEAR(activatedAt - asked, 2.0f, 0.05f);
     EXPECT_EQ(spied, 0);
-    EXPECT_FALSE(Dispatcher::instance()->hasEvent(SceneManager::SceneLoadingComplete) &&
-                 Dispatcher::instance()->hasListener(SceneManager::SceneLoadingComplete, manager->sceneObject()));
+    EXPECT_FALSE(
+        Dispatcher::instance()->hasEvent(SceneManager::SceneLoadingComplete) &&
+        Dispatcher::instance()->hasListener(SceneManager::SceneLoadingComplete, manager->sceneObject()));
 }
 
 TEST_F(SceneManagerTest, PushSceneWithTheDefaultTransitionDiscardsRunningTweens) {

@@ -14,7 +14,8 @@ using Telvo::AudioManager;
 namespace {
 
 // A scene holding only an audio manager, loaded on top of the start-up scene.
-const char* kAudioScene = R"({"objects":[{"id":1,"name":"Audio","components":[{"type":"AudioManager","id":2}]}]})";
+const char* kAudioScene =
+    R"({"objects":[{"id":1,"name":"Audio","components":[{"type":"AudioManager","id":2}]}]})";
 
 class SoundSettingsTest : public testing_support::RuntimeTest {
 protected:

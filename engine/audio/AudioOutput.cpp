@@ -213,6 +213,7 @@ void AudioOutput::sync(AudioSource& s) {
 
 void AudioOutput::startSource(AudioSource& s) {
     if (kind_ == Kind::Closed) open();
+    s.playingClip_ = s.clip.get();
     if (std::find(sources_.begin(), sources_.end(), &s) == sources_.end()) sources_.push_back(&s);
     if (!device_ || !device_->context) return;
     bind(s);
@@ -285,6 +286,12 @@ void AudioOutput::forgetClip(AudioClip& c) {
 }
 
 void AudioOutput::onLateUpdate() {
+    // A source given another clip (or whose clip is gone) stops; it never plays one clip with
+    // the timing of another.
+    std::vector<AudioSource*> changed;
+    for (AudioSource* s : sources_)
+        if (s->clip.get() != s->playingClip_) changed.push_back(s);
+    for (AudioSource* s : changed) s->stop();
     const bool mixing = device_ && device_->context;
     if (mixing) {
         device_->makeCurrent();

@@ -41,7 +41,8 @@ public:
     Ref<AudioMixerGroup> outputAudioMixerGroup;
 
     // Starts the clip from the beginning; a paused source resumes where it was paused instead.
-    // Without a clip nothing plays.
+    // Without a clip nothing plays. Giving a playing or paused source another clip stops it at the
+    // end of the frame; the new clip sounds from the next play().
     void play();
     void stop();
     void pause();
@@ -66,8 +67,9 @@ private:
     enum class State { Stopped, Playing, Paused };
     State state_ = State::Stopped;
     double time_ = 0;
-    unsigned alSource_ = 0;  // owned by the output
-    const AudioClip* boundClip_ = nullptr;
+    unsigned alSource_ = 0;                   // owned by the output
+    const AudioClip* boundClip_ = nullptr;    // the clip on the mixer source
+    const AudioClip* playingClip_ = nullptr;  // the clip of the current play
 };
 
 }  // namespace engine

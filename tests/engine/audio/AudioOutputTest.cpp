@@ -135,6 +135,17 @@ TEST_F(AudioOutputTest, PauseKeepsThePlayheadAndLoopWraps) {
     s.play();
     EXPECT_EQ(s.time(), 0.0f);
 
+    // Another clip while playing: the source stops at the end of the frame.
+    auto other = AudioClip::create("other", sine(220.0f, 1.0f), 1, 44100);
+    frames(3);
+    s.clip = other.get();
+    frames(1);
+    EXPECT_FALSE(s.isPlaying());
+    s.play();
+    EXPECT_NEAR(frequency(channel(render(6), 0)), 220.0f, 25.0f);
+    s.clip = tone.get();
+    s.stop();
+
     s.loop = true;
     s.play();
     frames(75);

@@ -52,7 +52,7 @@ TransitionAgent& SceneManager::agent() {
 
 void SceneManager::loadSceneAsync(const std::string& sceneName,
                                   std::shared_ptr<ISceneTransition> transition) {
-    for (const std::string& name : _loadedAdditiveScenes) (void)engine::Scenes::unloadAsync(name);
+    for (const std::string& name : _loadedAdditiveScenes) requestUnload(name);
     _loadedAdditiveScenes.clear();
     if (_sceneOperation) {
         engine::Log::info(
@@ -130,6 +130,8 @@ void SceneManager::loadAdditiveScene(const std::string& sceneName) {
         return;
     }
     SceneOperation op = engine::Scenes::loadAsync(sceneName, engine::LoadSceneMode::Additive);
+    std::erase_if(_additiveLoads, [](const auto& l) { return l.second.expired(); });
+    if (!op->isDone()) _additiveLoads.emplace_back(sceneName, op);
     op->onCompleted([sceneName](engine::AsyncOperation&) {
         if (engine::Scene* s = engine::Scenes::getSceneByName(sceneName))
             engine::Runtime::current().setActiveScene(*s);
@@ -137,18 +139,31 @@ void SceneManager::loadAdditiveScene(const std::string& sceneName) {
     _loadedAdditiveScenes.push_back(sceneName);
 }
 
+void SceneManager::requestUnload(const std::string& sceneName) {
+    for (auto& [name, weak] : _additiveLoads) {
+        SceneOperation op = weak.lock();
+        if (name != sceneName || !op || op->isDone()) continue;
+        // Not loaded yet: an unload now would find nothing, and the scene would arrive after it.
+        op->onCompleted([sceneName](engine::AsyncOperation& done) {
+            if (engine::Scene* s = done.scene()) (void)engine::Scenes::unloadAsync(*s);
+        });
+        return;
+    }
+    (void)engine::Scenes::unloadAsync(sceneName);
+}
+
 void SceneManager::unloadAdditiveScene(const std::string& sceneName) {
     if (sceneName.empty()) {
         if (_loadedAdditiveScenes.empty()) return;
         const std::string last = _loadedAdditiveScenes.back();
         _loadedAdditiveScenes.pop_back();
-        (void)engine::Scenes::unloadAsync(last);
+        requestUnload(last);
         return;
     }
     auto it = std::find(_loadedAdditiveScenes.begin(), _loadedAdditiveScenes.end(), sceneName);
     if (it == _loadedAdditiveScenes.end()) return;
     _loadedAdditiveScenes.erase(it);
-    (void)engine::Scenes::unloadAsync(sceneName);
+    requestUnload(sceneName);
 }
 
 void SceneManager::reflect(engine::TypeBuilder<SceneManager>& t) {

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -70,6 +71,8 @@ public:
 private:
     void loadSceneAsync(const std::string& sceneName, std::shared_ptr<ISceneTransition> transition);
     void loadAdditiveScene(const std::string& sceneName);
+    // Unloads an additive scene, or, while its load is still under way, as soon as it has loaded.
+    void requestUnload(const std::string& sceneName);
     TransitionAgent& agent();
     engine::Routine checkSceneLoading(SceneOperation operation);
 
@@ -78,6 +81,7 @@ private:
     ActiveScene _prevScene;
     float _sceneTotalLoadTime = 0;
     std::vector<std::string> _loadedAdditiveScenes;
+    std::vector<std::pair<std::string, std::weak_ptr<engine::AsyncOperation>>> _additiveLoads;  // under way
     int _sceneCount = 0;
     int _sceneCountInBuildSettings = 0;
 };

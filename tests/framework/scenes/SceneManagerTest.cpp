@@ -178,6 +178,13 @@ TEST_F(SceneManagerTest, AdditiveScenesLoadAndUnloadByName) {
 
     manager->addScene("Extra");  // after its unload it can be added again
     EXPECT_EQ(manager->loadedAdditiveScenes(), (std::vector<std::string>{"Extra"}));
+
+    // Unloaded before its load has finished: it goes as soon as it arrives, without errors.
+    LogCapture early;
+    manager->unloadAdditiveScene("Extra");
+    frames(6);
+    EXPECT_FALSE(has("Extra1"));
+    EXPECT_TRUE(early.texts(LogLevel::Error).empty());
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ struct Field {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "trimlands-harvest-bench";
     std::unique_ptr<engine::Runtime> rt;
 
-    // clearing: no tuft within this distance of the vehicle's start. density > 0: the terrain is
-    // resized so that the tufts cover it at this many per square unit.
-    explicit Field(int tufts, float clearing = 0, float density = 0) {
+    // clearing: no tuft within this distance of the vehicle's start. sizedFor > 0: the terrain is
+    // resized so that this many tufts cover it at kSpreadDensity per square unit.
+    explicit Field(int tufts, float clearing = 0, int sizedFor = 0) {
         std::filesystem::create_directories(data);
         engine::RuntimeOptions o;
         o.assetsDir = assetsDir();
@@ -68,8 +68,8 @@ struct Field {
         const engine::SceneObject& original = authored.front()->sceneObject();
         auto* terrain = rt->find("Ground")->getComponent<ProceduralTerrain>();
         float extent = terrain->size.x - 4.0f;
-        if (density > 0) {
-            extent = std::sqrt(static_cast<float>(tufts) / density);
+        if (sizedFor > 0) {
+            extent = std::sqrt(static_cast<float>(sizedFor) / kSpreadDensity);
             terrain->size = engine::Vector2(extent + 4.0f);
             terrain->cellsX = terrain->cellsZ = static_cast<int>(extent + 4.0f);
             terrain->rebuild();
@@ -79,8 +79,10 @@ struct Field {
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tufts))));
         const float cell = side > 0 ? extent / static_cast<float>(side) : 0;
         for (int i = 0; i < tufts; ++i) {
-            const float x = -extent / 2 + cell * (static_cast<float>(i % side) + engine::Random::range(0.2f, 0.8f));
-            const float z = -extent / 2 + cell * (static_cast<float>(i / side) + engine::Random::range(0.2f, 0.8f));
+            const float x =
+                -extent / 2 + cell * (static_cast<float>(i % side) + engine::Random::range(0.2f, 0.8f));
+            const float z =
+                -extent / 2 + cell * (static_cast<float>(i / side) + engine::Random::range(0.2f, 0.8f));
             const engine::Vector3 at(x, terrain->heightAt(x, z) + 0.3f, z);
             if (engine::math::distance(at, start) < clearing) continue;
             engine::instantiate(original, at, original.transform().rotation());
@@ -93,7 +95,9 @@ struct Field {
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
     }
-    [[nodiscard]] int pieces() const { return static_cast<int>(rt->findObjectsOfType<GroundTouchCheck>().size()); }
+    [[nodiscard]] int pieces() const {
+        return static_cast<int>(rt->findObjectsOfType<GroundTouchCheck>().size());
+    }
     // The vehicle stands; nothing is cut.
     void idle() {
         for (int f = 0; f < kFrames; ++f) rt->tick(1.0f / 60.0f);
@@ -105,7 +109,8 @@ struct Field {
         rt->step(1);
         for (int f = 0; f < kFrames; ++f) {
             const float a = 0.004f * static_cast<float>(f);
-            engine::Input::pushTouch(0, engine::TouchPhase::Moved, press + engine::Vector2(std::sin(a), std::cos(a)) * 300.0f);
+            engine::Input::pushTouch(0, engine::TouchPhase::Moved,
+                                     press + engine::Vector2(std::sin(a), std::cos(a)) * 300.0f);
             rt->tick(1.0f / 60.0f);
         }
         engine::Input::pushTouch(0, engine::TouchPhase::Ended, press);
@@ -125,9 +130,10 @@ void BM_HarvestFrame(benchmark::State& state) {
 }
 
 // The same density of tufts on a field that grows with their number: what far tufts cost.
+// Arguments: tufts, and the tuft count the field is sized for (0 tufts: that field bare).
 void BM_HarvestSpread(benchmark::State& state) {
     for (auto _ : state) {
-        Field field(static_cast<int>(state.range(0)), 0, kSpreadDensity);
+        Field field(static_cast<int>(state.range(0)), 0, static_cast<int>(state.range(1)));
         const auto t0 = std::chrono::steady_clock::now();
         field.play();
         const auto t1 = std::chrono::steady_clock::now();
@@ -136,7 +142,14 @@ void BM_HarvestSpread(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_HarvestSpread)->Arg(500)->Arg(5000)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HarvestSpread)
+    ->Args({0, 5000})
+    ->Args({500, 500})
+    ->Args({5000, 5000})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_HarvestIdle(benchmark::State& state) {
     for (auto _ : state) {
@@ -148,7 +161,13 @@ void BM_HarvestIdle(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_HarvestIdle)->Arg(0)->Arg(5000)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HarvestIdle)
+    ->Arg(0)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_HarvestFrame)
     ->Arg(0)
@@ -190,6 +209,7 @@ public:
         ratio(times_, "harvest_5000_tufts_vs_empty", 5000, 0);
         ratio(times_, "harvest_500_tufts_vs_empty", 500, 0);
         ratio(times_, "harvest_growth_500_to_5000", 5000, 500);
+        ratio(spread_, "harvest_5000_tufts_vs_empty_same_density", 5000, 0);
         ratio(spread_, "harvest_growth_500_to_5000_same_density", 5000, 500);
         ratio(idle_, "harvest_standing_5000_tufts_vs_empty", 5000, 0);
     }
@@ -203,7 +223,8 @@ private:
     static void ratio(Times& times, const char* label, long a, long b) {
         if (!times.count(a) || !times.count(b)) return;
         std::vector<double> r;
-        for (size_t i = 0; i < std::min(times[a].size(), times[b].size()); ++i) r.push_back(times[a][i] / times[b][i]);
+        for (size_t i = 0; i < std::min(times[a].size(), times[b].size()); ++i)
+            r.push_back(times[a][i] / times[b][i]);
         if (r.empty()) return;
         std::printf("RATIO %s %.3f %.3f %.3f\n", label, median(r), *std::min_element(r.begin(), r.end()),
                     *std::max_element(r.begin(), r.end()));

@@ -23,7 +23,7 @@ protected:
         ground.setLayer(14);
         // A ramp: rises 0.2 per unit along X.
         ground.addComponent<engine::MeshCollider>().setHeightFunction([](float x, float) { return 0.2f * x; },
-                                                                       {10, 10}, 10, 10);
+                                                                      {10, 10}, 10, 10);
         engine::SceneObject& rock = rt->createObject("Rock");  // not walkable: layer 0
         rock.transform().setPosition({0, 0, 8});
         rock.addComponent<engine::BoxCollider>().setSize({10, 1, 4});
@@ -75,7 +75,8 @@ TEST_F(NavMeshAgentTest, TheRotationSwitchesDecideWhoOrientsTheObject) {
     };
     const auto tilted = math::euler(20, 0, 0);
     for (const Case c : {Case{true, true}, Case{false, true}, Case{false, false}, Case{true, false}}) {
-        SCOPED_TRACE(testing::Message() << "updateRotation " << c.updateRotation << " updateUpAxis " << c.updateUpAxis);
+        SCOPED_TRACE(testing::Message()
+                     << "updateRotation " << c.updateRotation << " updateUpAxis " << c.updateUpAxis);
         agent->updateRotation = c.updateRotation;
         agent->updateUpAxis = c.updateUpAxis;
         t->setPositionAndRotation({0, 0, 0}, tilted);

@@ -28,7 +28,9 @@ namespace {
 // Records every STOP_PLAYER payload.
 struct StopProbe : engine::Component {
     std::vector<bool> received;
-    void onEnable() override { Telvo::TelvoExtensions::addListener(*this, Events::STOP_PLAYER, &StopProbe::onStop); }
+    void onEnable() override {
+        Telvo::TelvoExtensions::addListener(*this, Events::STOP_PLAYER, &StopProbe::onStop);
+    }
     void onStop(engine::Object*, Telvo::Event<bool>& e) { received.push_back(e.data()); }
 };
 

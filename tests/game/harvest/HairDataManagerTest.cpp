@@ -71,7 +71,8 @@ TEST_F(HairDataManagerTest, OneShotTuftsSoldOffStayGoneAtTheNextLaunch) {
         HairDataManager::instance()->initialize();
         rt->step(1);
         std::set<engine::InstanceId> expected;
-        std::set_difference(all.begin(), all.end(), sold.begin(), sold.end(), std::inserter(expected, expected.end()));
+        std::set_difference(all.begin(), all.end(), sold.begin(), sold.end(),
+                            std::inserter(expected, expected.end()));
         EXPECT_EQ(standingIds(*rt), expected);
     }
 }

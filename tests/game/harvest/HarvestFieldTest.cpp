@@ -47,7 +47,8 @@ TEST_F(HarvestFieldTest, TheVehicleIsHeldWhileATuftIsCutAndTheCutHairEndsUpInThe
     EXPECT_GT(framesDrivenAfterStop, 5);
     int cut = 0;  // one-shot tufts are gone or going; regrowing ones stand without their collider
     for (const auto& t : tufts)
-        if (!t || t->sceneObject().isPendingDestroy() || !t->getComponent<engine::Collider>()->enabled()) ++cut;
+        if (!t || t->sceneObject().isPendingDestroy() || !t->getComponent<engine::Collider>()->enabled())
+            ++cut;
     EXPECT_GE(cut, 2);
 
     // Stand still and let the thrown pieces land next to the vehicle and be picked up.
@@ -62,7 +63,8 @@ TEST_F(HarvestFieldTest, TheVehicleIsHeldWhileATuftIsCutAndTheCutHairEndsUpInThe
         EXPECT_EQ(blocks[k]->transform().parent(), &f.stack->transform());
         const int column = static_cast<int>(k) % f.stack->columnCapacity;
         const int lineNo = static_cast<int>(k) / f.stack->columnCapacity + 1;
-        testing_support::expectNear(blocks[k]->transform().localPosition(), f.stack->slotPosition(column, lineNo), 1e-4f);
+        testing_support::expectNear(blocks[k]->transform().localPosition(),
+                                    f.stack->slotPosition(column, lineNo), 1e-4f);
     }
     EXPECT_TRUE(log.texts(engine::LogLevel::Error).empty());
 }

@@ -20,10 +20,10 @@ TEST_F(ObjectRotatorTest, TurnsAboutTheFirstChosenLocalAxisInTheChosenSense) {
         Vector3 axis;  // in the parent's space (the part is tilted by 90 degrees about Z)
     };
     const Case cases[] = {
-        {true, false, true, true, {0, 1, 0}},      // X wins over Z; local X is parent Y
-        {false, true, false, true, {-1, 0, 0}},    // local Y is parent -X
-        {false, true, false, false, {1, 0, 0}},    // not clockwise: the other way
-        {false, false, false, true, {0, 0, 0}},    // no axis: no turn
+        {true, false, true, true, {0, 1, 0}},    // X wins over Z; local X is parent Y
+        {false, true, false, true, {-1, 0, 0}},  // local Y is parent -X
+        {false, true, false, false, {1, 0, 0}},  // not clockwise: the other way
+        {false, false, false, true, {0, 0, 0}},  // no axis: no turn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("x {0} y {1} z {2} clockwise {3}", c.x, c.y, c.z, c.clockwise));

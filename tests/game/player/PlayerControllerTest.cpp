@@ -55,7 +55,7 @@ protected:
 TEST_F(PlayerControllerTest, TurnsAtMostRotateSpeedPerFrameAndDrivesACurve) {
     flatten();
     place({0, 0, 6}, 180);  // facing world -Z, up on the screen
-    field.steer({0, -1});    // down on the screen: world +Z, straight behind
+    field.steer({0, -1});   // down on the screen: world +Z, straight behind
     float previous = yaw();
     int frames_ = 0;
     Vector3 start = vehicle->position();
@@ -133,14 +133,14 @@ TEST_F(PlayerControllerTest, TiltsToTheSlopeUnderTheProbeAndStaysOnTheGround) {
     for (int i = 0; i < 20; ++i) {
         frames(1);
         // After each frame the vehicle's up axis is the ground's normal where the probe hit.
-        const auto ground = engine::Physics::raycast(engine::Ray(player->prev_Pos + Vector3(0, 1, 0), {0, -1, 0}),
-                                                     2, LayerMasks::TERRAIN);
+        const auto ground = engine::Physics::raycast(
+            engine::Ray(player->prev_Pos + Vector3(0, 1, 0), {0, -1, 0}), 2, LayerMasks::TERRAIN);
         ASSERT_TRUE(ground);
         EXPECT_GT(math::angle(ground->normal, math::kUp), 3.0f);
         EXPECT_LT(math::angle(vehicle->up(), ground->normal), 0.1f) << "frame " << i;
     }
-    const auto below = engine::Physics::raycast(engine::Ray(vehicle->position() + Vector3(0, 3, 0), {0, -1, 0}), 20,
-                                                LayerMasks::TERRAIN);
+    const auto below = engine::Physics::raycast(
+        engine::Ray(vehicle->position() + Vector3(0, 3, 0), {0, -1, 0}), 20, LayerMasks::TERRAIN);
     ASSERT_TRUE(below);
     EXPECT_NEAR(vehicle->position().y, below->point.y, 1e-3f);  // the agent keeps it on the ground
 }
@@ -149,7 +149,7 @@ TEST_F(PlayerControllerTest, AtTheEdgeItIsPutBackBehindTheLastGroundPoint) {
     // The field ends at x = -20. Without the agent the put-back is seen as the controller makes it.
     field.vehicle->getComponent<engine::NavMeshAgent>()->setEnabled(false);
     place({-16, 0, 0}, -90);  // facing world -X
-    field.steer({1, 0});       // right on the screen: world -X
+    field.steer({1, 0});      // right on the screen: world -X
     Vector3 lastGround{0};
     for (int i = 0; i < 120; ++i) {
         lastGround = player->prev_Pos;
@@ -157,10 +157,11 @@ TEST_F(PlayerControllerTest, AtTheEdgeItIsPutBackBehindTheLastGroundPoint) {
         frames(1);
         if (vehicle->position().x > xBefore) {  // moved back: the probe found nothing
             const Vector3 f = vehicle->forward();
-            testing_support::expectNear(vehicle->position(),
-                                        {lastGround.x - f.x * player->raycastFrontOffset - 0.2f, lastGround.y + 0.5f,
-                                         lastGround.z - f.z * player->raycastFrontOffset - 0.2f},
-                                        1e-4f);
+            testing_support::expectNear(
+                vehicle->position(),
+                {lastGround.x - f.x * player->raycastFrontOffset - 0.2f, lastGround.y + 0.5f,
+                 lastGround.z - f.z * player->raycastFrontOffset - 0.2f},
+                1e-4f);
             EXPECT_GT(lastGround.x, -20.01f);
             return;
         }

@@ -10,6 +10,31 @@ namespace {
 
 using nj = nlohmann::ordered_json;
 
+// A number too large for a double (1e999): found again, with its place, by pathOfNonFinite.
+struct NonFinite {};
+
+bool pathOfNonFinite(const nj& j, std::string& path) {
+    if (j.is_number_float()) return !std::isfinite(j.get<double>());
+    if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string sub = fmt::format("{0}[{1}]", path, i);
+            if (pathOfNonFinite(j[i], sub)) {
+                path = std::move(sub);
+                return true;
+            }
+        }
+    } else if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            std::string sub = path.empty() ? it.key() : fmt::format("{0}.{1}", path, it.key());
+            if (pathOfNonFinite(it.value(), sub)) {
+                path = std::move(sub);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 Value fromNlohmann(const nj& j) {
     switch (j.type()) {
         case nj::value_t::null:
@@ -23,8 +48,11 @@ Value fromNlohmann(const nj& j) {
             if (u > static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<double>(u));
             return Value(static_cast<std::int64_t>(u));
         }
-        case nj::value_t::number_float:
-            return Value(j.get<double>());
+        case nj::value_t::number_float: {
+            const double d = j.get<double>();
+            if (!std::isfinite(d)) throw NonFinite{};
+            return Value(d);
+        }
         case nj::value_t::string:
             return Value(j.get<std::string>());
         case nj::value_t::array: {
@@ -174,19 +202,29 @@ bool tooDeep(std::string_view text) {
 }  // namespace
 
 Value parse(std::string_view text, std::string_view sourceName) {
-    if (tooDeep(text)) {
-        const std::string what = fmt::format("nested deeper than {0} levels", kMaxDepth);
-        if (sourceName.empty()) throw ParseError(fmt::format("malformed JSON: {0}", what));
-        throw ParseError(fmt::format("{0}: malformed JSON: {1}", sourceName, what));
-    }
+    auto error = [&](const std::string& what) {
+        if (sourceName.empty()) return ParseError(fmt::format("malformed JSON: {0}", what));
+        return ParseError(fmt::format("{0}: malformed JSON: {1}", sourceName, what));
+    };
+    if (tooDeep(text)) throw error(fmt::format("nested deeper than {0} levels", kMaxDepth));
+    // A NUL byte can appear nowhere in JSON text; some readers stop at it and ignore the rest.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw error(fmt::format("a NUL byte at byte {0}", nul));
+    nj j;
     try {
-        return fromNlohmann(nj::parse(text.begin(), text.end()));
+        j = nj::parse(text.begin(), text.end());
     } catch (const nj::exception& e) {
         std::string what = e.what();
         // nlohmann's texts start with "[json.exception.parse_error.101] "; keep the useful part.
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        if (sourceName.empty()) throw ParseError(fmt::format("malformed JSON: {0}", what));
-        throw ParseError(fmt::format("{0}: malformed JSON: {1}", sourceName, what));
+        throw error(what);
+    }
+    try {
+        return fromNlohmann(j);
+    } catch (const NonFinite&) {
+        std::string path;
+        pathOfNonFinite(j, path);
+        throw error(fmt::format("the number at '{0}' is out of range", path.empty() ? "(top level)" : path));
     }
 }
 

@@ -2,10 +2,14 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/FileCommit.h"
+#include "engine/platform/PrefsStore.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/SaveFileFormat.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <stdexcept>
 #include <system_error>
@@ -15,12 +19,31 @@ namespace Telvo {
 namespace fs = std::filesystem;
 
 void BaseDatabase::awake() {
+    recoverInterruptedSave();
     if (versionCheck()) migrateDB();
     engine::Log::info("[Database::Awake] Database is working on Device Mode.");
     loadGame();
 }
 
 std::string BaseDatabase::saveFolder() { return engine::Application::persistentDataPath() + "/savedata/"; }
+
+void BaseDatabase::recoverInterruptedSave() {
+    const fs::path root = engine::Application::persistentDataPath();
+    if (root.empty()) return;
+    try {
+        const auto r = engine::FileCommit::recover(root, {kSaveFolderName});
+        if (r.rolledForward > 0)
+            engine::Log::infoFormat(
+                "[Database::loadGame] The save interrupted at the last launch is completed ({0} files).",
+                r.rolledForward);
+        else if (r.journalDamaged)
+            engine::Log::info(
+                "[Database::loadGame] The save interrupted at the last launch had not begun to replace files; the "
+                "files of the save before it are kept.");
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("[Database::loadGame] Error: ") + e.what());
+    }
+}
 
 std::string BaseDatabase::fileNameOf(const BaseScriptableObject& asset, size_t position) {
     return fmt::format("{0}_{1}.sdata", asset.typeName(), position);
@@ -83,6 +106,8 @@ void BaseDatabase::migrateDB() {
     }
 
     const std::string folder = saveFolder();
+    // Every migrated file is replaced in one commit: a crash leaves all of them old or all new.
+    engine::FileCommit commit(engine::Application::persistentDataPath());
     for (size_t i = 0; i < _saveData.size(); ++i) {
         BaseScriptableObject* asset = entry(i, "migrateDB");
         if (!asset) continue;
@@ -107,7 +132,7 @@ void BaseDatabase::migrateDB() {
                     throw std::runtime_error(
                         fmt::format("{0}: the migrated text is not kept: {1}", path, e.what()));
                 }
-                writer_.write(path, SaveFileFormat::encode(migrated));
+                commit.add(fs::path(kSaveFolderName) / fileNameOf(*asset, i), SaveFileFormat::encode(migrated));
             } else {
                 engine::Log::infoFormat("[Database::migrateDB] There is no such a directory at {0}", folder);
             }
@@ -127,6 +152,12 @@ void BaseDatabase::migrateDB() {
         }
     }
     runner->release();
+    try {
+        if (interruption_) commit.setInterruption(interruption_);
+        commit.commit();
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("[Database::migrateDB] Error: ") + e.what());
+    }
     loadGame();
     setDBVersion(target);
     saveGame();
@@ -146,8 +177,26 @@ void BaseDatabase::loadGame() {
         try {
             const std::string text = SaveFileFormat::readFile(path);
             try {
-                asset->applyText(text);
+                const std::vector<std::string> faults = asset->applyTextKeepingGoodFields(text);
                 ++loaded;
+                if (faults.empty()) {
+                    saved_[path] = SaveFileFormat::encode(text);
+                    continue;
+                }
+                // Every other field is loaded; the file as it was is kept before a save replaces it.
+                std::string where;
+                try {
+                    where = fmt::format("The original file is kept as '{0}'", keepAside(path, ".invalid", true));
+                } catch (const std::exception& e) {
+                    untouchable_.insert(path);
+                    where = fmt::format(
+                        "The original file could not be kept aside ({0}) and is not overwritten during this run",
+                        e.what());
+                }
+                engine::Log::errorFormat(
+                    "[Database::loadGame] Error: {0}: {1}. {2}; those fields of {3} keep their current values, the "
+                    "others are loaded.",
+                    path, fmt::join(faults, "; "), where, asset->typeName());
                 continue;
             } catch (const std::exception& e) {
                 fault = fmt::format("{0}: {1}", path, e.what());
@@ -177,33 +226,49 @@ void BaseDatabase::reset() {
 
 void BaseDatabase::saveGame() {
     const std::string folder = saveFolder();
-    bool replacedAny = false;
+    const fs::path root = engine::Application::persistentDataPath();
+    engine::FileCommit commit(root);
+    std::vector<std::pair<std::string, std::string>> staged;  // path, bytes
     for (size_t i = 0; i < _saveData.size(); ++i) {
         BaseScriptableObject* asset = entry(i, "saveGame");
         if (!asset) continue;
-        const std::string path = folder + fileNameOf(*asset, i);
+        const std::string name = fileNameOf(*asset, i);
+        const std::string path = folder + name;
         try {
             if (untouchable_.count(path))
                 throw std::runtime_error("the unreadable file found at launch could not be kept aside");
+            std::vector<std::string> changes;
+            const std::string text = asset->toSaveText(changes);
+            for (const auto& c : changes)
+                if (reported_.insert(path + '\n' + c).second)
+                    engine::Log::errorFormat("[Database::saveGame] Error: {0} in '{1}': {2}.", asset->typeName(),
+                                             path, c);
+            std::string bytes = SaveFileFormat::encode(text);
+            // Only what changed is written; a file that went missing is written again.
+            auto last = saved_.find(path);
             std::error_code ec;
-            fs::create_directories(folder, ec);
-            if (ec)
-                throw std::runtime_error(
-                    fmt::format("could not create the folder '{0}': {1}", folder, ec.message()));
-            // The folder is flushed once for all files below.
-            writer_.write(path, SaveFileFormat::encode(asset->toText()), false);
-            replacedAny = true;
+            if (last != saved_.end() && last->second == bytes && fs::is_regular_file(path, ec)) continue;
+            commit.add(fs::path(kSaveFolderName) / name, bytes);
+            staged.emplace_back(path, std::move(bytes));
         } catch (const std::exception& e) {
             engine::Log::errorFormat("[Database::saveGame] Error: {0} was not saved to '{1}': {2}",
                                      asset->typeName(), path, e.what());
         }
     }
-    if (!replacedAny) return;
+    // Preference changes made since the last frame go out with the same commit.
+    engine::PrefsStore* prefs = engine::Runtime::current().findModule<engine::PrefsStore>();
+    const bool withPrefs = prefs && prefs->stageInto(commit, root);
+    if (commit.empty()) return;
     try {
-        AtomicFileWriter::syncFolder(folder);
+        if (interruption_) commit.setInterruption(interruption_);
+        commit.commit();
     } catch (const std::exception& e) {
-        engine::Log::error(std::string("[Database::saveGame] Error: ") + e.what());
+        engine::Log::errorFormat("[Database::saveGame] Error: nothing was saved, every file keeps its last save: {0}",
+                                 e.what());
+        return;
     }
+    for (auto& [path, bytes] : staged) saved_[path] = std::move(bytes);
+    if (withPrefs) prefs->committed();
 }
 
 std::string BaseDatabase::keepAside(const std::string& path, const char* suffix, bool keepOriginal) {

@@ -356,14 +356,14 @@ TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLeaveTheirAssetUnsav
     }
 }
 
-TEST_F(DatabaseTest, ASaveThatFailsForOneFileKeepsItsOldFileLogsAndSavesTheOthers) {
+TEST_F(DatabaseTest, ASaveThatFailsForOneFileReplacesNoFileAndLogs) {
     const struct {
         const char* name;
         bool interrupt;  // else the file cannot be replaced at all
         const char* fault;
     } cases[] = {
-        {"interrupted before the replace", true, "power cut"},
-        {"target cannot be replaced", false, "cannot replace"},
+        {"interrupted before the journal", true, "power cut"},
+        {"target cannot be replaced", false, "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,8 +373,8 @@ TEST_F(DatabaseTest, ASaveThatFailsForOneFileKeepsItsOldFileLogsAndSavesTheOther
         db->saveGame();
         const std::string walletFile = pathOf("WalletData_1.sdata");
         if (c.interrupt) {
-            db->fileWriter().setBeforeReplaceHook([&](const fs::path& target, const fs::path&) {
-                if (target == walletFile) throw std::runtime_error("power cut");
+            db->setCommitInterruption([&](engine::FileCommit::Stage s) {
+                if (s == engine::FileCommit::Stage::TemporariesWritten) throw std::runtime_error("power cut");
             });
         } else {
             fs::remove(walletFile);
@@ -386,19 +386,18 @@ TEST_F(DatabaseTest, ASaveThatFailsForOneFileKeepsItsOldFileLogsAndSavesTheOther
         db->saveGame();
         const auto errors = log->texts(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].rfind(
-                      "[Database::saveGame] Error: WalletData was not saved to '" + walletFile + "': ", 0),
+        EXPECT_EQ(errors[0].rfind("[Database::saveGame] Error: nothing was saved, every file keeps its last save: ", 0),
                   0u)
             << errors[0];
         EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
-        EXPECT_EQ(saved("DataSO_0.sdata").substr(0, 10), R"({"level":9)");
+        EXPECT_EQ(saved("DataSO_0.sdata").substr(0, 10), R"({"level":7)");
         if (c.interrupt) {
             EXPECT_EQ(saved("WalletData_1.sdata"), R"({"coin":1,"trail":""})");
-            EXPECT_EQ(files(),
-                      (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
             launch(0);
             EXPECT_EQ(wallet->coin, 1);
-            EXPECT_EQ(main->level, 9);
+            EXPECT_EQ(main->level, 7);
+            EXPECT_EQ(files(),
+                      (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
         } else {
             EXPECT_TRUE(fs::is_directory(fs::path(walletFile) / "blocker"));
         }

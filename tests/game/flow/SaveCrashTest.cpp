@@ -1,0 +1,194 @@
+// A child process saves in a loop, with content that changes size and value at every save, and is
+// killed with SIGKILL at random moments. After every kill the next start-up must find every asset
+// and the preference store from one and the same complete save, no torn or missing file, and no
+// temporary file left behind.
+//
+// 200 kills run with the suite; TRIMLANDS_CRASH_KILLS=2000 runs a longer round by hand:
+//   TRIMLANDS_CRASH_KILLS=2000 build/default/tests/game_flow_tests --gtest_filter='SaveCrash*'
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/FileCommit.h"
+#include "engine/platform/Prefs.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "game/flow/DataSO.h"
+#include "game/flow/Database.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace save_crash_test {
+
+namespace fs = std::filesystem;
+
+// A game-like asset: the save it comes from, and a payload whose length changes with it.
+struct CrashData : Telvo::BaseScriptableObject {
+    std::int64_t generation = 0;
+    std::string payload;
+    void reset() override {
+        generation = 0;
+        payload.clear();
+    }
+    static void reflect(engine::TypeBuilder<CrashData>& t) {
+        t.field("generation", &CrashData::generation).field("payload", &CrashData::payload);
+    }
+};
+ENGINE_TYPE(CrashData, Telvo::BaseScriptableObject)
+
+constexpr int kAssets = 5;  // besides the DataSO: coins, pieces, gear, buildings, tufts
+
+// One launch of the game's store on `dataDir`: recovery, version check and load.
+struct Launch {
+    explicit Launch(const fs::path& dataDir) {
+        engine::RuntimeOptions o;
+        o.dataDir = dataDir;
+        rt = std::make_unique<engine::Runtime>(o);
+        rt->createScene("Bootstrap");
+        main = &engine::Resources::create<DataSO>("data/DataSO");
+        std::vector<engine::Ref<Telvo::BaseScriptableObject>> list{main};
+        for (int i = 0; i < kAssets; ++i) {
+            assets.push_back(&engine::Resources::create<CrashData>("data/Crash" + std::to_string(i)));
+            list.emplace_back(assets.back());
+        }
+        auto& obj = engine::createObject("Database");
+        obj.setActive(false);
+        db = &obj.addComponent<Database>();
+        db->setSaveData(list);
+        obj.setActive(true);
+    }
+    // Every asset as the generation of its save, and the generation of the preferences; -1 for a
+    // payload that does not belong to its generation.
+    std::vector<std::int64_t> generations() const {
+        std::vector<std::int64_t> out{main->firstLaunchTime};
+        for (CrashData* a : assets)
+            out.push_back(a->payload == payloadOf(a->generation) ? a->generation : -1);
+        out.push_back(engine::Prefs::getInt("COIN_DATA", 0));
+        return out;
+    }
+    void saveGeneration(std::int64_t g) {
+        main->firstLaunchTime = g;
+        for (CrashData* a : assets) {
+            a->generation = g;
+            a->payload = payloadOf(g);
+        }
+        engine::Prefs::setInt("COIN_DATA", static_cast<int>(g));
+        db->saveGame();
+    }
+    static std::string payloadOf(std::int64_t g) {
+        return g == 0 ? std::string() : std::string(static_cast<size_t>(g * 37 % 1500), static_cast<char>('a' + g % 26));
+    }
+
+    engine::LogCapture quiet;  // the store's messages would fill the test output
+    std::unique_ptr<engine::Runtime> rt;
+    DataSO* main = nullptr;
+    std::vector<CrashData*> assets;
+    Database* db = nullptr;
+};
+
+[[noreturn]] void childSavesForever(const fs::path& dataDir, int ready) {
+    Launch launch(dataDir);
+    std::int64_t g = launch.main->firstLaunchTime;
+    const char byte = 1;
+    if (::write(ready, &byte, 1) != 1) std::_Exit(3);
+    for (;;) launch.saveGeneration(++g);
+}
+
+// What a folder holds that a finished start-up must have removed.
+int leftovers(const fs::path& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".tmp" || name == engine::FileCommit::kJournalName) ++n;
+    }
+    return n;
+}
+
+// Files the store keeps aside when it finds a damaged one.
+int keptAside(const fs::path& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".corrupt-") != std::string::npos || name.find(".invalid-") != std::string::npos) ++n;
+    }
+    return n;
+}
+
+TEST(SaveCrashTest, EveryKillLeavesEveryFileFromOneCompleteSave) {
+    int kills = 200;
+    if (const char* env = std::getenv("TRIMLANDS_CRASH_KILLS")) kills = std::max(1, std::atoi(env));
+    testing_support::TempDir data;
+    const fs::path savedata = data.path() / "savedata";
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delayMicros(0, 9000);
+    std::uniform_int_distribution<int> percent(0, 99);
+
+    int mixed = 0, torn = 0, lost = 0, stray = 0, regressed = 0, interruptedCommits = 0;
+    std::int64_t lastGeneration = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            childSavesForever(data.path(), pipeFds[1]);
+        }
+        ::close(pipeFds[1]);
+        // Mostly while it saves; one kill in ten lands anywhere, start-up and recovery included.
+        if (percent(random) >= 10) {
+            char byte = 0;
+            ASSERT_EQ(::read(pipeFds[0], &byte, 1), 1) << "the child ended before it began to save";
+        }
+        ::usleep(static_cast<useconds_t>(delayMicros(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(pipeFds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own, status " << status;
+
+        if (fs::exists(data.path() / engine::FileCommit::kJournalName)) ++interruptedCommits;
+        // The next start-up.
+        Launch next(data.path());
+        const auto g = next.generations();
+        bool same = true;
+        for (auto v : g) same = same && v == g.front();
+        if (!same) ++mixed;
+        if (keptAside(savedata) + keptAside(data.path()) > 0) ++torn;
+        int present = 0;
+        for (size_t i = 0; i < next.db->saveData().size(); ++i) present += fs::exists(next.db->savePath(i)) ? 1 : 0;
+        // Before the first save has completed there may be no file at all; after it, all of them.
+        if (present != 0 && present != kAssets + 1) ++lost;
+        if (present == 0 && lastGeneration > 0) ++lost;
+        if (leftovers(savedata) + leftovers(data.path()) > 0) ++stray;
+        if (g.front() < lastGeneration) ++regressed;
+        if (!same || g.front() < lastGeneration) {
+            std::string all;
+            for (auto v : g) all += std::to_string(v) + " ";
+            ADD_FAILURE() << "kill " << kill << ": generations " << all << "after " << lastGeneration;
+        }
+        lastGeneration = std::max(lastGeneration, g.front());
+    }
+    std::printf("[SaveCrashTest] %d kills, %lld saves completed, %d during a commit's renames: %d mixed, %d torn, "
+                "%d lost, %d stray temporary files, %d went back to an older save\n",
+                kills, static_cast<long long>(lastGeneration), interruptedCommits, mixed, torn, lost, stray,
+                regressed);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(regressed, 0);
+    EXPECT_GT(lastGeneration, 0) << "no save ever completed: the kills came too early to test anything";
+}
+
+}  // namespace save_crash_test

@@ -324,7 +324,7 @@ TEST_F(DatabaseTest, AnEmptyMainFileReadsAsVersionZeroAndIsKeptAsideWhileTheOthe
                                                  "TuftData_2.sdata", "WalletData_1.sdata"}));
 }
 
-TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLeaveTheirAssetUnsaved) {
+TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLoseNothing) {
     const fs::path corpus = fs::path(TRIMLANDS_SOURCE_DIR) / "tests/framework/persistence/corpus";
     std::vector<fs::path> samples;
     for (const auto& e : fs::directory_iterator(corpus)) samples.push_back(e.path());
@@ -333,6 +333,15 @@ TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLeaveTheirAssetUnsav
     for (const fs::path& sample : samples) {
         SCOPED_TRACE(sample.filename().string());
         const std::string bytes = readFile(sample);
+        // A readable object whose members do not all fit loads what fits and stays in place;
+        // anything else is moved aside whole.
+        bool object = true;
+        try {
+            (void)Telvo::BaseScriptableObject::parseText(SaveFileFormat::decode(bytes));
+        } catch (const std::exception&) {
+            object = false;
+        }
+        const bool oneWrong = sample.filename() == "one-wrong-field.sdata";
         for (const std::string victim : {"WalletData_1.sdata", "DataSO_0.sdata"}) {
             SCOPED_TRACE(victim);
             fs::remove_all(savedata());
@@ -344,14 +353,19 @@ TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLeaveTheirAssetUnsav
             const auto errors = log->texts(LogLevel::Error);
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0].rfind("[Database::loadGame] Error: " + pathOf(victim), 0), 0u) << errors[0];
-            EXPECT_NE(errors[0].find("The file is kept as '" + victim + ".corrupt-1'"), std::string::npos)
-                << errors[0];
-            EXPECT_EQ(readFile(savedata() / (victim + ".corrupt-1")), bytes);
-            EXPECT_FALSE(fs::exists(savedata() / victim));
-            // The damaged asset keeps its authored values; the other one still loads.
+            const std::string kept = victim + (object ? ".invalid-1" : ".corrupt-1");
+            EXPECT_NE(errors[0].find("kept as '" + kept + "'"), std::string::npos) << errors[0];
+            EXPECT_EQ(readFile(savedata() / kept), bytes);
+            EXPECT_EQ(fs::exists(savedata() / victim), object);
+            // The fields at fault keep their authored values; the other asset still loads.
             EXPECT_EQ(wallet->coin, victim == "WalletData_1.sdata" ? 3 : 8);
             EXPECT_EQ(main->level, victim == "DataSO_0.sdata" ? 7 : 4);
+            if (oneWrong && victim == "WalletData_1.sdata") EXPECT_EQ(wallet->trail, "kept");
+            if (oneWrong && victim == "DataSO_0.sdata") EXPECT_TRUE(main->disableAds);
             EXPECT_EQ(wallet->resets + tufts->resets, 0);
+            // The next save writes the asset anew; the copy of the file as it was stays.
+            db->saveGame();
+            EXPECT_EQ(readFile(savedata() / kept), bytes);
         }
     }
 }
@@ -390,12 +404,12 @@ TEST_F(DatabaseTest, ASaveThatFailsForOneFileReplacesNoFileAndLogs) {
                   0u)
             << errors[0];
         EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
-        EXPECT_EQ(saved("DataSO_0.sdata").substr(0, 10), R"({"level":7)");
+        EXPECT_EQ(saved("DataSO_0.sdata").substr(0, 10), R"({"level":1)");  // as the first launch reset it
         if (c.interrupt) {
             EXPECT_EQ(saved("WalletData_1.sdata"), R"({"coin":1,"trail":""})");
             launch(0);
             EXPECT_EQ(wallet->coin, 1);
-            EXPECT_EQ(main->level, 7);
+            EXPECT_EQ(main->level, 1);
             EXPECT_EQ(files(),
                       (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
         } else {

@@ -10,31 +10,6 @@ namespace {
 
 using nj = nlohmann::ordered_json;
 
-// A number too large for a double (1e999): found again, with its place, by pathOfNonFinite.
-struct NonFinite {};
-
-bool pathOfNonFinite(const nj& j, std::string& path) {
-    if (j.is_number_float()) return !std::isfinite(j.get<double>());
-    if (j.is_array()) {
-        for (size_t i = 0; i < j.size(); ++i) {
-            std::string sub = fmt::format("{0}[{1}]", path, i);
-            if (pathOfNonFinite(j[i], sub)) {
-                path = std::move(sub);
-                return true;
-            }
-        }
-    } else if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            std::string sub = path.empty() ? it.key() : fmt::format("{0}.{1}", path, it.key());
-            if (pathOfNonFinite(it.value(), sub)) {
-                path = std::move(sub);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 Value fromNlohmann(const nj& j) {
     switch (j.type()) {
         case nj::value_t::null:
@@ -48,11 +23,8 @@ Value fromNlohmann(const nj& j) {
             if (u > static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<double>(u));
             return Value(static_cast<std::int64_t>(u));
         }
-        case nj::value_t::number_float: {
-            const double d = j.get<double>();
-            if (!std::isfinite(d)) throw NonFinite{};
-            return Value(d);
-        }
+        case nj::value_t::number_float:
+            return Value(j.get<double>());
         case nj::value_t::string:
             return Value(j.get<std::string>());
         case nj::value_t::array: {
@@ -210,21 +182,14 @@ Value parse(std::string_view text, std::string_view sourceName) {
     // A NUL byte can appear nowhere in JSON text; some readers stop at it and ignore the rest.
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
         throw error(fmt::format("a NUL byte at byte {0}", nul));
-    nj j;
+    // Numbers past the range of a double are parse errors ("number overflow"), never infinities.
     try {
-        j = nj::parse(text.begin(), text.end());
+        return fromNlohmann(nj::parse(text.begin(), text.end()));
     } catch (const nj::exception& e) {
         std::string what = e.what();
         // nlohmann's texts start with "[json.exception.parse_error.101] "; keep the useful part.
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
         throw error(what);
-    }
-    try {
-        return fromNlohmann(j);
-    } catch (const NonFinite&) {
-        std::string path;
-        pathOfNonFinite(j, path);
-        throw error(fmt::format("the number at '{0}' is out of range", path.empty() ? "(top level)" : path));
     }
 }
 

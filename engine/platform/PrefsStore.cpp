@@ -108,8 +108,8 @@ void readDocument(const Value& doc, Map& out, std::vector<std::string>& faults) 
                 }
                 out.emplace(key, static_cast<int>(n));
             } else if (name == "float") {
-                if (!v.isNumber() || !std::isfinite(v.asDouble()) ||
-                    std::fabs(v.asDouble()) > std::numeric_limits<float>::max()) {
+                // Up to half a unit past the largest float still rounds to it.
+                if (!v.isNumber() || !std::isfinite(v.asDouble()) || std::fabs(v.asDouble()) >= 0x1.ffffffp+127) {
                     faults.push_back(fmt::format("key \"{0}\" in \"float\" is not a finite number", key));
                     continue;
                 }

@@ -196,7 +196,10 @@ bool registerEnum(std::type_index type, std::string name, std::vector<std::int64
 float toFloat(const Value& v) {
     if (!v.isNumber()) fieldTypeError("a number", v);
     const double d = v.asDouble();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    // Up to half a unit past the largest float still rounds to it ("3.4028235e+38", the shortest
+    // text of that float, reads back slightly above it).
+    constexpr double kFloatLimit = 0x1.ffffffp+127;
+    if (!std::isfinite(d) || std::fabs(d) >= kFloatLimit)
         fieldError(fmt::format("{0} is out of range for a single-precision number", d));
     return static_cast<float>(d);
 }

@@ -5,6 +5,9 @@
 #include "engine/assets/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/FileCommit.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/PrefsStore.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/SaveFileFormat.h"
@@ -415,6 +418,79 @@ TEST_F(DatabaseTest, ASaveThatFailsForOneFileReplacesNoFileAndLogs) {
         } else {
             EXPECT_TRUE(fs::is_directory(fs::path(walletFile) / "blocker"));
         }
+    }
+}
+
+TEST_F(DatabaseTest, TextThatIsNotUtf8IsSavedWithReplacementsReportedOnceAndSavingGoesOn) {
+    launch(0);
+    log->clear();
+    wallet->trail = "bad \xff";
+    db->saveGame();
+    wallet->coin = 40;
+    db->saveGame();
+    const auto errors = log->texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "[Database::saveGame] Error: WalletData in '" + pathOf("WalletData_1.sdata") +
+                             "': field 'trail': text that is not valid UTF-8, its invalid bytes are saved as U+FFFD.");
+    EXPECT_EQ(saved("WalletData_1.sdata"), "{\"coin\":40,\"trail\":\"bad \xef\xbf\xbd\"}");
+}
+
+TEST_F(DatabaseTest, PendingPreferencesGoOutWithTheSaveAndOnlyChangedFilesAreWritten) {
+    launch(0);
+    engine::Prefs::setInt("COIN_DATA", 12);
+    main->level = 3;
+    wallet->coin = 4;
+    std::vector<engine::FileCommit::Stage> stages;
+    db->setCommitInterruption([&](engine::FileCommit::Stage s) { stages.push_back(s); });
+    db->saveGame();
+    // One commit of three files: a journal was written.
+    EXPECT_EQ(stages, (std::vector<engine::FileCommit::Stage>{engine::FileCommit::Stage::TemporariesWritten,
+                                                              engine::FileCommit::Stage::JournalWritten,
+                                                              engine::FileCommit::Stage::OneRenamed}));
+    EXPECT_FALSE(rt->module<engine::PrefsStore>().hasPendingChanges());
+    EXPECT_EQ(engine::json::parse(readFile(data.path() / "prefs.json"))["int"]["COIN_DATA"], engine::Value(12));
+    // An unchanged asset is not written again: the marker put in its place stays.
+    data.write("savedata/TuftData_2.sdata", SaveFileFormat::encode(R"({"cut":[5]})"));
+    stages.clear();
+    wallet->coin = 5;
+    db->saveGame();
+    EXPECT_EQ(stages.size(), 1u);  // a single file needs no journal
+    EXPECT_EQ(saved("TuftData_2.sdata"), R"({"cut":[5]})");
+    EXPECT_EQ(saved("WalletData_1.sdata"), R"({"coin":5,"trail":""})");
+}
+
+TEST_F(DatabaseTest, TheNextLaunchCompletesAnInterruptedSaveAndRemovesStrayTemporaryFiles) {
+    const struct {
+        engine::FileCommit::Stage stage;
+        int coin;  // what the next launch loads
+    } cases[] = {
+        {engine::FileCommit::Stage::TemporariesWritten, 1},
+        {engine::FileCommit::Stage::JournalWritten, 2},
+        {engine::FileCommit::Stage::OneRenamed, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stage));
+        fs::remove_all(data.path());
+        fs::create_directories(data.path());
+        launch(0);
+        wallet->coin = 1;
+        main->level = 1;
+        db->saveGame();
+        wallet->coin = 2;
+        main->level = 2;
+        // The crash: the commit stops here and nothing is cleaned up.
+        db->setCommitInterruption([&](engine::FileCommit::Stage s) {
+            if (s == c.stage) {
+                data.write("savedata/Other.sdata.tmp", "a stray temporary file");
+                throw std::runtime_error("killed");
+            }
+        });
+        db->saveGame();
+        launch(0);
+        EXPECT_EQ(wallet->coin, c.coin);
+        EXPECT_EQ(main->level, c.coin);
+        EXPECT_EQ(files(), (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
+        EXPECT_FALSE(fs::exists(data.path() / engine::FileCommit::kJournalName));
     }
 }
 

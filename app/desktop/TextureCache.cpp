@@ -45,13 +45,11 @@ const Texture& TextureCache::get(const std::string& path) {
     if (path.empty()) return white_;
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second;
-    // Content names its textures inside the assets folder, like every other path it holds.
-    const std::filesystem::path relative = std::filesystem::path(path).lexically_normal();
-    if (relative.is_absolute() || relative.empty() || *relative.begin() == "..") {
+    const std::filesystem::path file = fileFor(assetsDir_, path);
+    if (file.empty()) {
         engine::Log::errorFormat("[TextureCache::get] the texture '{0}' is not a path inside the assets folder", path);
         return textures_.emplace(path, white_).first->second;
     }
-    const std::filesystem::path file = assetsDir_ / relative;
     std::string bytes;
     try {
         bytes = engine::FileSystem::readText(file);
@@ -72,6 +70,17 @@ const Texture& TextureCache::get(const std::string& path) {
     Texture t = create(w, h, data, true);
     stbi_image_free(data);
     return textures_.emplace(path, t).first->second;
+}
+
+std::filesystem::path TextureCache::fileFor(const std::filesystem::path& assetsDir, const std::string& path) {
+    // Content names its textures inside the assets folder, like every other path it holds.
+    const std::filesystem::path p(path);
+    if (p.is_absolute() || p.has_root_name() || path.find('\\') != std::string::npos) return {};
+    for (const auto& part : p)
+        if (part == "..") return {};
+    const std::filesystem::path relative = p.lexically_normal();
+    if (relative.empty() || relative == ".") return {};
+    return assetsDir / relative;
 }
 
 const Texture& TextureCache::forSprite(const engine::Sprite& sprite) {

@@ -27,9 +27,17 @@ void BaseDatabase::awake() {
 
 std::string BaseDatabase::saveFolder() { return engine::Application::persistentDataPath() + "/savedata/"; }
 
+namespace {
+// The folder the save folder lives in ("/" without a data folder, as saveFolder() reads then).
+fs::path dataRoot() {
+    const std::string dir = engine::Application::persistentDataPath();
+    return dir.empty() ? fs::path("/") : fs::path(dir);
+}
+}  // namespace
+
 void BaseDatabase::recoverInterruptedSave() {
-    const fs::path root = engine::Application::persistentDataPath();
-    if (root.empty()) return;
+    if (engine::Application::persistentDataPath().empty()) return;
+    const fs::path root = dataRoot();
     try {
         const auto r = engine::FileCommit::recover(root, {kSaveFolderName});
         if (r.rolledForward > 0)
@@ -107,7 +115,7 @@ void BaseDatabase::migrateDB() {
 
     const std::string folder = saveFolder();
     // Every migrated file is replaced in one commit: a crash leaves all of them old or all new.
-    engine::FileCommit commit(engine::Application::persistentDataPath());
+    engine::FileCommit commit(dataRoot());
     for (size_t i = 0; i < _saveData.size(); ++i) {
         BaseScriptableObject* asset = entry(i, "migrateDB");
         if (!asset) continue;
@@ -226,7 +234,7 @@ void BaseDatabase::reset() {
 
 void BaseDatabase::saveGame() {
     const std::string folder = saveFolder();
-    const fs::path root = engine::Application::persistentDataPath();
+    const fs::path root = dataRoot();
     engine::FileCommit commit(root);
     std::vector<std::pair<std::string, std::string>> staged;  // path, bytes
     for (size_t i = 0; i < _saveData.size(); ++i) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -93,12 +94,16 @@ struct Launch {
     Database* db = nullptr;
 };
 
-[[noreturn]] void childSavesForever(const fs::path& dataDir, int ready) {
+// Reports on `progress` once it has started up and after every save.
+[[noreturn]] void childSavesForever(const fs::path& dataDir, int progress) {
     Launch launch(dataDir);
     std::int64_t g = launch.main->firstLaunchTime;
     const char byte = 1;
-    if (::write(ready, &byte, 1) != 1) std::_Exit(3);
-    for (;;) launch.saveGeneration(++g);
+    if (::write(progress, &byte, 1) != 1) std::_Exit(3);
+    for (;;) {
+        launch.saveGeneration(++g);
+        if (::write(progress, &byte, 1) != 1) std::_Exit(3);
+    }
 }
 
 // What a folder holds that a finished start-up must have removed.
@@ -123,16 +128,44 @@ int keptAside(const fs::path& dir) {
     return n;
 }
 
+// A folder in memory when the machine has one: a kill keeps what the process wrote either way
+// (only a power cut loses unflushed data), and flushes there cost nothing, so the kills are many.
+struct CrashFolder {
+    CrashFolder() {
+        std::error_code ec;
+        if (fs::is_directory("/dev/shm", ec)) {
+            char name[] = "/dev/shm/trimlands-crash-XXXXXX";
+            if (const char* made = ::mkdtemp(name)) dir = made;
+        }
+        if (dir.empty()) {
+            fallback = std::make_unique<testing_support::TempDir>();
+            dir = fallback->path();
+        }
+    }
+    ~CrashFolder() {
+        std::error_code ec;
+        if (!fallback) fs::remove_all(dir, ec);
+    }
+    const fs::path& path() const { return dir; }
+    fs::path dir;
+    std::unique_ptr<testing_support::TempDir> fallback;
+};
+
 TEST(SaveCrashTest, EveryKillLeavesEveryFileFromOneCompleteSave) {
     int kills = 200;
     if (const char* env = std::getenv("TRIMLANDS_CRASH_KILLS")) kills = std::max(1, std::atoi(env));
-    testing_support::TempDir data;
+    CrashFolder data;
     const fs::path savedata = data.path() / "savedata";
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delayMicros(0, 9000);
     std::uniform_int_distribution<int> percent(0, 99);
+    // How long one save takes on this machine now, so that the kills spread over all of its steps
+    // however fast the disk flushes.
+    double saveMicros = 3000;
+    using Clock = std::chrono::steady_clock;
 
-    int mixed = 0, torn = 0, lost = 0, stray = 0, regressed = 0, interruptedCommits = 0;
+    int mixed = 0, torn = 0, lost = 0, stray = 0, regressed = 0;
+    // Where the kills landed, from what they left behind.
+    int duringRenames = 0, duringTemporaries = 0;
     std::int64_t lastGeneration = 0;
     for (int kill = 0; kill < kills; ++kill) {
         int pipeFds[2];
@@ -145,19 +178,30 @@ TEST(SaveCrashTest, EveryKillLeavesEveryFileFromOneCompleteSave) {
             childSavesForever(data.path(), pipeFds[1]);
         }
         ::close(pipeFds[1]);
-        // Mostly while it saves; one kill in ten lands anywhere, start-up and recovery included.
-        if (percent(random) >= 10) {
+        // Mostly while it saves (sometimes after a save or two has completed); one kill in ten
+        // lands anywhere, start-up and recovery included.
+        const int roll = percent(random);
+        if (roll >= 10) {
             char byte = 0;
             ASSERT_EQ(::read(pipeFds[0], &byte, 1), 1) << "the child ended before it began to save";
+            for (int done = 0; done < (roll >= 80 ? 2 : roll >= 55 ? 1 : 0); ++done) {
+                const auto before = Clock::now();
+                ASSERT_EQ(::read(pipeFds[0], &byte, 1), 1);
+                const double took = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
+                saveMicros = 0.8 * saveMicros + 0.2 * took;
+            }
         }
-        ::usleep(static_cast<useconds_t>(delayMicros(random)));
+        ::usleep(static_cast<useconds_t>(std::uniform_real_distribution<double>(0, saveMicros * 1.2)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ::close(pipeFds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own, status " << status;
 
-        if (fs::exists(data.path() / engine::FileCommit::kJournalName)) ++interruptedCommits;
+        if (fs::exists(data.path() / engine::FileCommit::kJournalName))
+            ++duringRenames;
+        else if (leftovers(savedata) + leftovers(data.path()) > 0)
+            ++duringTemporaries;
         // The next start-up.
         Launch next(data.path());
         const auto g = next.generations();
@@ -179,10 +223,11 @@ TEST(SaveCrashTest, EveryKillLeavesEveryFileFromOneCompleteSave) {
         }
         lastGeneration = std::max(lastGeneration, g.front());
     }
-    std::printf("[SaveCrashTest] %d kills, %lld saves completed, %d during a commit's renames: %d mixed, %d torn, "
-                "%d lost, %d stray temporary files, %d went back to an older save\n",
-                kills, static_cast<long long>(lastGeneration), interruptedCommits, mixed, torn, lost, stray,
-                regressed);
+    std::printf("[SaveCrashTest] %d kills (%d while temporary files were written, %d after the journal, the rest "
+                "between saves or at start-up), %lld saves completed: %d mixed, %d torn, %d lost, %d stray "
+                "temporary files after start-up, %d went back to an older save\n",
+                kills, duringTemporaries, duringRenames, static_cast<long long>(lastGeneration), mixed, torn, lost,
+                stray, regressed);
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(lost, 0);

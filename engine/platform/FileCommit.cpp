@@ -157,12 +157,18 @@ void FileCommit::commit() {
         throw;
     }
     interrupt(Stage::JournalWritten);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const fs::path path = root_ / entries_[i].target;
-        renameOrThrow(FileSystem::temporaryPathFor(path), path);
-        if (i == 0) interrupt(Stage::OneRenamed);
+    try {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const fs::path path = root_ / entries_[i].target;
+            renameOrThrow(FileSystem::temporaryPathFor(path), path);
+            if (i == 0) interrupt(Stage::OneRenamed);
+        }
+        syncAll(folders);
+    } catch (const Unfinished&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Unfinished(fmt::format("{0}; the journal stays and the next start-up completes the save", e.what()));
     }
-    syncAll(folders);
     // Left behind, the journal would only be rolled forward again to no effect.
     ::unlink((root_ / journal_).c_str());
 }

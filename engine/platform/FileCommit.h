@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,16 @@ public:
     [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
     [[nodiscard]] size_t size() const noexcept { return entries_.size(); }
 
+    // A commit that failed after its journal was durable: some files may be replaced already, and
+    // the next recover() (at the latest the next start-up) completes it.
+    class Unfinished : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
     // Replaces every staged file. Throws std::runtime_error naming the file and the reason. A
     // failure before the journal is durable leaves every old file as it was (the temporary files
-    // are removed); a failure after it finishes the renames it can, and the next recover()
-    // completes the rest.
+    // are removed); a failure after it throws Unfinished.
     void commit();
 
     // An exception thrown by `hook` at a stage aborts the commit there as a crash would: nothing

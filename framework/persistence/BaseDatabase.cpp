@@ -270,6 +270,9 @@ void BaseDatabase::saveGame() {
     try {
         if (interruption_) commit.setInterruption(interruption_);
         commit.commit();
+    } catch (const engine::FileCommit::Unfinished& e) {
+        engine::Log::errorFormat("[Database::saveGame] Error: the save did not finish: {0}", e.what());
+        return;
     } catch (const std::exception& e) {
         engine::Log::errorFormat("[Database::saveGame] Error: nothing was saved, every file keeps its last save: {0}",
                                  e.what());

@@ -3,7 +3,8 @@
 // and the preference store from one and the same complete save, no torn or missing file, and no
 // temporary file left behind.
 //
-// 200 kills run with the suite; TRIMLANDS_CRASH_KILLS=2000 runs a longer round by hand:
+// 200 kills run with the suite; TRIMLANDS_CRASH_KILLS=2000 runs a longer round by hand, and
+// TRIMLANDS_CRASH_ON_DISK=1 saves to the disk instead of a folder in memory (slower, as it flushes):
 //   TRIMLANDS_CRASH_KILLS=2000 build/default/tests/game_flow_tests --gtest_filter='SaveCrash*'
 
 #include "engine/assets/Resources.h"
@@ -133,7 +134,8 @@ int keptAside(const fs::path& dir) {
 struct CrashFolder {
     CrashFolder() {
         std::error_code ec;
-        if (fs::is_directory("/dev/shm", ec)) {
+        const char* onDisk = std::getenv("TRIMLANDS_CRASH_ON_DISK");
+        if (!(onDisk && *onDisk == '1') && fs::is_directory("/dev/shm", ec)) {
             char name[] = "/dev/shm/trimlands-crash-XXXXXX";
             if (const char* made = ::mkdtemp(name)) dir = made;
         }

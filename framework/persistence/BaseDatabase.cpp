@@ -88,6 +88,8 @@ bool BaseDatabase::versionCheck() {
     }
     engine::Log::infoFormat("[Database::versionCheck] Version: '{0}' Version(Major 3 Digits): '{1}'", current,
                             current / 1000);
+    // Saved by a newer build: its files may hold what this build drops when it saves over them.
+    if (previous > current) newerBuild_ = true;
     return false;
 }
 
@@ -187,6 +189,7 @@ void BaseDatabase::loadGame() {
             try {
                 const std::vector<std::string> faults = asset->applyTextKeepingGoodFields(text);
                 ++loaded;
+                if (newerBuild_) keepNewerBuildsFile(path, *asset);
                 if (faults.empty()) {
                     saved_[path] = SaveFileFormat::encode(text);
                     continue;
@@ -280,6 +283,18 @@ void BaseDatabase::saveGame() {
     }
     for (auto& [path, bytes] : staged) saved_[path] = std::move(bytes);
     if (withPrefs) prefs->committed();
+}
+
+void BaseDatabase::keepNewerBuildsFile(const std::string& path, const BaseScriptableObject& asset) {
+    if (!keptNewer_.insert(path).second) return;
+    try {
+        engine::Log::infoFormat(
+            "[Database::loadGame] {0} was saved by a newer build; it is loaded, and kept as '{1}' before this build "
+            "saves {2} over it.",
+            path, keepAside(path, ".newer", true), asset.typeName());
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("[Database::loadGame] Error: ") + e.what());
+    }
 }
 
 std::string BaseDatabase::keepAside(const std::string& path, const char* suffix, bool keepOriginal) {

@@ -103,12 +103,17 @@ private:
     engine::Ref<DBMigrationManager> _migrationManager;
 
     void recoverInterruptedSave();
+    // Copies a file of a newer build aside, once per run.
+    void keepNewerBuildsFile(const std::string& path, const BaseScriptableObject& asset);
 
     std::function<void(engine::FileCommit::Stage)> interruption_;
     // The bytes each file holds as far as this run knows (loaded or saved by it).
     std::map<std::string, std::string> saved_;
     // Save-time replacements already reported, so that each is logged once.
     std::set<std::string> reported_;
+    // The saved version is newer than this build's: every file is copied aside before it is replaced.
+    bool newerBuild_ = false;
+    std::set<std::string> keptNewer_;
     // Unreadable files that could not be moved aside: never overwritten during this run.
     std::set<std::string> untouchable_;
 };

@@ -301,6 +301,11 @@ TEST_F(DatabaseTest, ASavedVersionThatIsNotOlderNeedsNoMigration) {
         EXPECT_FALSE(log->contains("[Database::migrateDB] Migration started.")) << c.saved;
         EXPECT_EQ(main->version, c.saved);
         EXPECT_EQ(main->level, 2);
+        // A newer build's file is kept as it was before this build saves over it.
+        const bool newer = c.saved > c.current;
+        EXPECT_EQ(fs::exists(savedata() / "DataSO_0.sdata.newer-1"), newer) << c.saved;
+        if (newer) EXPECT_EQ(SaveFileFormat::readFile(savedata() / "DataSO_0.sdata.newer-1").substr(0, 10), R"({"level":2)");
+        fs::remove_all(savedata());
     }
 }
 

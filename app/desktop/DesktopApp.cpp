@@ -58,8 +58,9 @@ void startScene(const Options& o) {
     try {
         text = engine::FileSystem::readText(file);
     } catch (const std::exception& e) {
-        throw std::runtime_error(fmt::format(
-            "--scene {0}: neither a scene of the build list nor a readable scene file ({1})", o.scene, e.what()));
+        throw std::runtime_error(
+            fmt::format("--scene {0}: neither a scene of the build list nor a readable scene file ({1})",
+                        o.scene, e.what()));
     }
     engine::Scenes::loadFromText(text, path);
 }

@@ -47,14 +47,16 @@ const Texture& TextureCache::get(const std::string& path) {
     if (it != textures_.end()) return it->second;
     const std::filesystem::path file = fileFor(assetsDir_, path);
     if (file.empty()) {
-        engine::Log::errorFormat("[TextureCache::get] the texture '{0}' is not a path inside the assets folder", path);
+        engine::Log::errorFormat(
+            "[TextureCache::get] the texture '{0}' is not a path inside the assets folder", path);
         return textures_.emplace(path, white_).first->second;
     }
     std::string bytes;
     try {
         bytes = engine::FileSystem::readText(file);
     } catch (const std::exception& e) {
-        engine::Log::errorFormat("[TextureCache::get] cannot read the texture '{0}': {1}", file.string(), e.what());
+        engine::Log::errorFormat("[TextureCache::get] cannot read the texture '{0}': {1}", file.string(),
+                                 e.what());
         return textures_.emplace(path, white_).first->second;
     }
     int w = 0, h = 0, channels = 0;

@@ -34,7 +34,8 @@ public:
     [[nodiscard]] const Texture& white() const noexcept { return white_; }
 
     // The file `path` names under `assetsDir`, or empty when it is absolute or climbs out with "..".
-    [[nodiscard]] static std::filesystem::path fileFor(const std::filesystem::path& assetsDir, const std::string& path);
+    [[nodiscard]] static std::filesystem::path fileFor(const std::filesystem::path& assetsDir,
+                                                       const std::string& path);
 
     // An RGBA8 texture from memory (rows bottom-up as OpenGL reads them unless flipped by the caller).
     static Texture create(int width, int height, const void* rgba, bool mipmaps);

@@ -143,8 +143,8 @@ void AssetDatabase::beginInclude(const std::string& path) {
         throw std::runtime_error(fmt::format("{0}: the template contains itself ({1}{0})", path, chain));
     }
     if (loading_.size() >= kMaxIncludeDepth)
-        throw std::runtime_error(fmt::format("{0}: templates are nested more than {1} deep ({2} -> ...)", path,
-                                             kMaxIncludeDepth, loading_.front()));
+        throw std::runtime_error(fmt::format("{0}: templates are nested more than {1} deep ({2} -> ...)",
+                                             path, kMaxIncludeDepth, loading_.front()));
     loading_.push_back(path);
 }
 

@@ -98,7 +98,8 @@ SceneDocument SceneDocument::fromFile(const std::string& assetPath) {
         throw std::runtime_error(fmt::format("{0}: not a path inside the assets folder", assetPath));
     const auto file = db.fileOf(norm);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) throw std::runtime_error(fmt::format("{0}: file not found", norm));
+    if (!std::filesystem::exists(file, ec))
+        throw std::runtime_error(fmt::format("{0}: file not found", norm));
     std::string text;
     try {
         text = FileSystem::readText(file);
@@ -155,7 +156,8 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
             AssetDatabase& db = AssetDatabase::current();
             const std::string includePath = AssetDatabase::normalise(t->asString());
             if (includePath.empty())
-                fail(label, fmt::format("template '{0}' is not a path inside the assets folder", t->asString()));
+                fail(label,
+                     fmt::format("template '{0}' is not a path inside the assets folder", t->asString()));
             try {
                 db.beginInclude(includePath);
             } catch (const std::exception& ex) {

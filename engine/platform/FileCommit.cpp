@@ -39,7 +39,8 @@ struct JournalEntry {
 
 std::string journalText(const std::vector<JournalEntry>& entries) {
     std::string body = std::string(kMagic) + "\n";
-    for (const auto& e : entries) body += fmt::format("{0} {1:016x} {2}\n", e.size, e.hash, e.target.string());
+    for (const auto& e : entries)
+        body += fmt::format("{0} {1:016x} {2}\n", e.size, e.hash, e.target.string());
     body += fmt::format("end {0:016x}\n", FileCommit::hashOf(body));
     return body;
 }
@@ -73,8 +74,8 @@ bool parseJournal(const std::string& text, std::vector<JournalEntry>& out) {
 
 void renameOrThrow(const fs::path& from, const fs::path& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw std::runtime_error(fmt::format("[FileCommit::commit] cannot replace {0}: {1}", to.string(),
-                                             std::strerror(errno)));
+        throw std::runtime_error(
+            fmt::format("[FileCommit::commit] cannot replace {0}: {1}", to.string(), std::strerror(errno)));
 }
 
 void syncAll(const std::set<fs::path>& folders) {
@@ -92,7 +93,8 @@ std::uint64_t FileCommit::hashOf(std::string_view bytes) noexcept {
     return h;
 }
 
-FileCommit::FileCommit(fs::path root, fs::path journal) : root_(std::move(root)), journal_(std::move(journal)) {}
+FileCommit::FileCommit(fs::path root, fs::path journal)
+    : root_(std::move(root)), journal_(std::move(journal)) {}
 
 void FileCommit::add(const fs::path& target, std::string bytes) {
     if (!safeRelative(target))
@@ -118,7 +120,8 @@ void FileCommit::commit() {
         std::error_code ec;
         const auto st = fs::symlink_status(path, ec);
         if (!ec && fs::exists(st) && !fs::is_regular_file(st))
-            throw std::runtime_error(fmt::format("[FileCommit::commit] {0} is {1}, not a regular file", path.string(),
+            throw std::runtime_error(fmt::format("[FileCommit::commit] {0} is {1}, not a regular file",
+                                                 path.string(),
                                                  fs::is_directory(st) ? "a folder" : "something else"));
     }
     if (entries_.size() == 1) {
@@ -126,7 +129,9 @@ void FileCommit::commit() {
         AtomicWrite how;
         how.makeFolder = true;
         if (interruption_)
-            how.beforeReplace = [this](const fs::path&, const fs::path&) { interrupt(Stage::TemporariesWritten); };
+            how.beforeReplace = [this](const fs::path&, const fs::path&) {
+                interrupt(Stage::TemporariesWritten);
+            };
         FileSystem::writeAtomic(path, entries_[0].bytes, how);
         return;
     }
@@ -167,7 +172,8 @@ void FileCommit::commit() {
     } catch (const Unfinished&) {
         throw;
     } catch (const std::exception& e) {
-        throw Unfinished(fmt::format("{0}; the journal stays and the next start-up completes the save", e.what()));
+        throw Unfinished(
+            fmt::format("{0}; the journal stays and the next start-up completes the save", e.what()));
     }
     // Left behind, the journal would only be rolled forward again to no effect.
     ::unlink((root_ / journal_).c_str());

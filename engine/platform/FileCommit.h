@@ -62,7 +62,8 @@ public:
     // of interrupted writes from `root` and the folders `sweep` (relative to the root). Throws
     // std::runtime_error when a file the journal names cannot be renamed into place (the journal
     // then stays for the next attempt).
-    static Recovery recover(const std::filesystem::path& root, const std::vector<std::filesystem::path>& sweep,
+    static Recovery recover(const std::filesystem::path& root,
+                            const std::vector<std::filesystem::path>& sweep,
                             const std::filesystem::path& journal = kJournalName);
 
     // The hash the journal records for a file's bytes.

@@ -105,8 +105,9 @@ FileHandle FileSystem::openGuarded(const fs::path& path, FileAccess access) {
     const char* method = access == FileAccess::Read ? "readText" : "append";
     if (access == FileAccess::Append) makeParent(method, path);
     // O_NONBLOCK: opening a FIFO would otherwise wait for its other end (for ever, at start-up).
-    const int flags = access == FileAccess::Read ? (O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)
-                                                 : (O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int flags = access == FileAccess::Read
+                          ? (O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)
+                          : (O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     FileHandle file(::open(path.c_str(), flags, 0644));
     if (file.fd() < 0) {
         const int err = errno;
@@ -133,8 +134,9 @@ std::string FileSystem::readText(const fs::path& path, std::uintmax_t maxBytes) 
     struct stat st {};
     if (::fstat(file.fd(), &st) != 0) fail("readText", path, "cannot inspect", errno);
     auto tooLarge = [&](std::uintmax_t size) {
-        throw std::runtime_error(fmt::format("[FileSystem::readText] {0} is too large ({1} bytes, at most {2})",
-                                             path.string(), size, maxBytes));
+        throw std::runtime_error(
+            fmt::format("[FileSystem::readText] {0} is too large ({1} bytes, at most {2})", path.string(),
+                        size, maxBytes));
     };
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge(static_cast<std::uintmax_t>(st.st_size));
     std::string out;

@@ -98,10 +98,11 @@ void readDocument(const Value& doc, Map& out, std::vector<std::string>& faults) 
             }
             if (name == "int") {
                 // An integral number written with a fraction ("5.0") loses nothing as an integer.
-                const bool integral = v.isInt() || (v.isNumber() && std::isfinite(v.asDouble()) &&
-                                                    std::floor(v.asDouble()) == v.asDouble() &&
-                                                    std::fabs(v.asDouble()) < 1e10);
-                const std::int64_t n = integral ? (v.isInt() ? v.asInt() : static_cast<std::int64_t>(v.asDouble())) : 0;
+                const bool integral =
+                    v.isInt() || (v.isNumber() && std::isfinite(v.asDouble()) &&
+                                  std::floor(v.asDouble()) == v.asDouble() && std::fabs(v.asDouble()) < 1e10);
+                const std::int64_t n =
+                    integral ? (v.isInt() ? v.asInt() : static_cast<std::int64_t>(v.asDouble())) : 0;
                 if (!integral || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
                     faults.push_back(fmt::format("key \"{0}\" in \"int\" is not a 32-bit integer", key));
                     continue;
@@ -109,7 +110,8 @@ void readDocument(const Value& doc, Map& out, std::vector<std::string>& faults) 
                 out.emplace(key, static_cast<int>(n));
             } else if (name == "float") {
                 // Up to half a unit past the largest float still rounds to it.
-                if (!v.isNumber() || !std::isfinite(v.asDouble()) || std::fabs(v.asDouble()) >= 0x1.ffffffp+127) {
+                if (!v.isNumber() || !std::isfinite(v.asDouble()) ||
+                    std::fabs(v.asDouble()) >= 0x1.ffffffp+127) {
                     faults.push_back(fmt::format("key \"{0}\" in \"float\" is not a finite number", key));
                     continue;
                 }
@@ -161,7 +163,7 @@ void PrefsStore::load() {
     const char* tag = "corrupt";
     try {
         const std::string text = FileSystem::readText(path_);
-        readDocument(json::parse(text, path_.string()), loaded, faults);
+        readDocument(json::parse(text), loaded, faults);
         values_ = std::move(loaded);
         if (faults.empty()) return;
         // Every other key is loaded; the file as it was is kept before anything writes over it.
@@ -171,11 +173,12 @@ void PrefsStore::load() {
                                 FileSystem::keepCopy(path_, "invalid").filename().string());
         } catch (const std::exception& e) {
             fileBlocked_ = true;
-            where = fmt::format("the original file could not be copied aside ({0}) and will not be written to",
-                                e.what());
+            where = fmt::format(
+                "the original file could not be copied aside ({0}) and will not be written to", e.what());
         }
-        Log::errorFormat("[PrefsStore::load] {0}: {1}; those keys keep their defaults, the others are loaded, {2}",
-                         path_.string(), fmt::join(faults, "; "), where);
+        Log::errorFormat(
+            "[PrefsStore::load] {0}: {1}; those keys keep their defaults, the others are loaded, {2}",
+            path_.string(), fmt::join(faults, "; "), where);
         return;
     } catch (const Newer& e) {
         fault = e.what();
@@ -186,13 +189,15 @@ void PrefsStore::load() {
     try {
         const auto aside = FileSystem::moveAside(path_, tag);
         Log::errorFormat(
-            "[PrefsStore::load] {0} cannot be used ({1}); starting with empty preferences, the file is kept as "
+            "[PrefsStore::load] {0} cannot be used ({1}); starting with empty preferences, the file is kept "
+            "as "
             "{2}",
             path_.string(), fault, aside.filename().string());
     } catch (const std::exception& e) {
         fileBlocked_ = true;
         Log::errorFormat(
-            "[PrefsStore::load] {0} cannot be used ({1}) and could not be moved aside ({2}); starting with empty "
+            "[PrefsStore::load] {0} cannot be used ({1}) and could not be moved aside ({2}); starting with "
+            "empty "
             "preferences that will not be written to the file",
             path_.string(), fault, e.what());
     }

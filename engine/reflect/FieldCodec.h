@@ -123,9 +123,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <>
 struct FieldCodec<float> {
     static Value write(float f, WriteContext&) { return Value(f); }
-    static void read(float& f, const Value& v, ReadContext&) {
-        f = detail::toFloat(v);
-    }
+    static void read(float& f, const Value& v, ReadContext&) { f = detail::toFloat(v); }
 };
 
 template <>

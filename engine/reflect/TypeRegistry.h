@@ -212,12 +212,12 @@ bool TypeRegistry::add(std::string name) {
 // Lists the values an enumeration field may hold; a file holding any other value is an error
 // naming the field. Enumerations not listed accept any value of their underlying type.
 //   ENGINE_ENUM(LightType, LightType::Spot, LightType::Directional, LightType::Point)
-#define ENGINE_ENUM(T, ...)                                                                        \
-    [[maybe_unused]] static const bool ENGINE_CONCAT(engineEnumRegistered_, __LINE__) =           \
-        ::engine::detail::registerEnum(typeid(T), #T, [] {                                          \
-            std::vector<std::int64_t> out;                                                          \
-            for (T v : {__VA_ARGS__}) out.push_back(static_cast<std::int64_t>(v));                  \
-            return out;                                                                             \
+#define ENGINE_ENUM(T, ...)                                                             \
+    [[maybe_unused]] static const bool ENGINE_CONCAT(engineEnumRegistered_, __LINE__) = \
+        ::engine::detail::registerEnum(typeid(T), #T, [] {                              \
+            std::vector<std::int64_t> out;                                              \
+            for (T v : {__VA_ARGS__}) out.push_back(static_cast<std::int64_t>(v));      \
+            return out;                                                                 \
         }());
 // Registers a plain record (not an engine object) used as a field type.
 #define ENGINE_STRUCT(T)                                                                \

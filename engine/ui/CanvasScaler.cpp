@@ -57,6 +57,7 @@ void CanvasScaler::reflect(TypeBuilder<CanvasScaler>& t) {
 
 ENGINE_TYPE(CanvasScaler, Component)
 ENGINE_ENUM(ScaleMode, ScaleMode::ConstantPixelSize, ScaleMode::ScaleWithScreenSize)
-ENGINE_ENUM(ScreenMatchMode, ScreenMatchMode::MatchWidthOrHeight, ScreenMatchMode::Expand, ScreenMatchMode::Shrink)
+ENGINE_ENUM(ScreenMatchMode, ScreenMatchMode::MatchWidthOrHeight, ScreenMatchMode::Expand,
+            ScreenMatchMode::Shrink)
 
 }  // namespace engine

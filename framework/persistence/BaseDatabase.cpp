@@ -46,7 +46,8 @@ void BaseDatabase::recoverInterruptedSave() {
                 r.rolledForward);
         else if (r.journalDamaged)
             engine::Log::info(
-                "[Database::loadGame] The save interrupted at the last launch had not begun to replace files; the "
+                "[Database::loadGame] The save interrupted at the last launch had not begun to replace "
+                "files; the "
                 "files of the save before it are kept.");
     } catch (const std::exception& e) {
         engine::Log::error(std::string("[Database::loadGame] Error: ") + e.what());
@@ -142,7 +143,8 @@ void BaseDatabase::migrateDB() {
                     throw std::runtime_error(
                         fmt::format("{0}: the migrated text is not kept: {1}", path, e.what()));
                 }
-                commit.add(fs::path(kSaveFolderName) / fileNameOf(*asset, i), SaveFileFormat::encode(migrated));
+                commit.add(fs::path(kSaveFolderName) / fileNameOf(*asset, i),
+                           SaveFileFormat::encode(migrated));
             } else {
                 engine::Log::infoFormat("[Database::migrateDB] There is no such a directory at {0}", folder);
             }
@@ -197,15 +199,18 @@ void BaseDatabase::loadGame() {
                 // Every other field is loaded; the file as it was is kept before a save replaces it.
                 std::string where;
                 try {
-                    where = fmt::format("The original file is kept as '{0}'", keepAside(path, ".invalid", true));
+                    where =
+                        fmt::format("The original file is kept as '{0}'", keepAside(path, ".invalid", true));
                 } catch (const std::exception& e) {
                     untouchable_.insert(path);
                     where = fmt::format(
-                        "The original file could not be kept aside ({0}) and is not overwritten during this run",
+                        "The original file could not be kept aside ({0}) and is not overwritten during this "
+                        "run",
                         e.what());
                 }
                 engine::Log::errorFormat(
-                    "[Database::loadGame] Error: {0}: {1}. {2}; those fields of {3} keep their current values, the "
+                    "[Database::loadGame] Error: {0}: {1}. {2}; those fields of {3} keep their current "
+                    "values, the "
                     "others are loaded.",
                     path, fmt::join(faults, "; "), where, asset->typeName());
                 continue;
@@ -252,8 +257,8 @@ void BaseDatabase::saveGame() {
             const std::string text = asset->toSaveText(changes);
             for (const auto& c : changes)
                 if (reported_.insert(path + '\n' + c).second)
-                    engine::Log::errorFormat("[Database::saveGame] Error: {0} in '{1}': {2}.", asset->typeName(),
-                                             path, c);
+                    engine::Log::errorFormat("[Database::saveGame] Error: {0} in '{1}': {2}.",
+                                             asset->typeName(), path, c);
             std::string bytes = SaveFileFormat::encode(text);
             // Only what changed is written; a file that went missing is written again.
             auto last = saved_.find(path);
@@ -277,8 +282,8 @@ void BaseDatabase::saveGame() {
         engine::Log::errorFormat("[Database::saveGame] Error: the save did not finish: {0}", e.what());
         return;
     } catch (const std::exception& e) {
-        engine::Log::errorFormat("[Database::saveGame] Error: nothing was saved, every file keeps its last save: {0}",
-                                 e.what());
+        engine::Log::errorFormat(
+            "[Database::saveGame] Error: nothing was saved, every file keeps its last save: {0}", e.what());
         return;
     }
     for (auto& [path, bytes] : staged) saved_[path] = std::move(bytes);
@@ -289,7 +294,8 @@ void BaseDatabase::keepNewerBuildsFile(const std::string& path, const BaseScript
     if (!keptNewer_.insert(path).second) return;
     try {
         engine::Log::infoFormat(
-            "[Database::loadGame] {0} was saved by a newer build; it is loaded, and kept as '{1}' before this build "
+            "[Database::loadGame] {0} was saved by a newer build; it is loaded, and kept as '{1}' before "
+            "this build "
             "saves {2} over it.",
             path, keepAside(path, ".newer", true), asset.typeName());
     } catch (const std::exception& e) {

@@ -15,8 +15,8 @@
 // is copied to "<name>.invalid-1".
 
 #include "engine/core/Ref.h"
-#include "framework/core/SingletonDontDestroy.h"
 #include "engine/platform/FileCommit.h"
+#include "framework/core/SingletonDontDestroy.h"
 #include "framework/persistence/BaseDataSO.h"
 #include "framework/persistence/BaseScriptableObject.h"
 #include "framework/persistence/DBMigrationManager.h"

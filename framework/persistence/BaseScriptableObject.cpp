@@ -120,14 +120,16 @@ void makeHoldable(engine::Value& v, const std::string& where, std::vector<std::s
         case engine::Value::Kind::String:
             if (SaveFileFormat::findInvalidUtf8(v.asString()) != std::string_view::npos) {
                 v = engine::Value(replaceInvalidUtf8(v.asString()));
-                changes.push_back(fmt::format("{0}: text that is not valid UTF-8, its invalid bytes are saved as U+FFFD", where));
+                changes.push_back(fmt::format(
+                    "{0}: text that is not valid UTF-8, its invalid bytes are saved as U+FFFD", where));
             }
             break;
         case engine::Value::Kind::Float: {
             const double d = v.asDouble();
             if (std::isfinite(d)) break;
             const bool single = v.isSingle();
-            const double limit = single ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+            const double limit =
+                single ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
             const double kept = std::isnan(d) ? 0.0 : std::copysign(limit, d);
             v = single ? engine::Value(static_cast<float>(kept)) : engine::Value(kept);
             changes.push_back(fmt::format("{0}: {1} cannot be saved, {2} is saved instead", where,
@@ -137,11 +139,13 @@ void makeHoldable(engine::Value& v, const std::string& where, std::vector<std::s
         }
         case engine::Value::Kind::Array: {
             auto& a = v.asArray();
-            for (size_t i = 0; i < a.size(); ++i) makeHoldable(a[i], fmt::format("{0}[{1}]", where, i), changes);
+            for (size_t i = 0; i < a.size(); ++i)
+                makeHoldable(a[i], fmt::format("{0}[{1}]", where, i), changes);
             break;
         }
         case engine::Value::Kind::Object:
-            for (auto& [key, member] : v.members()) makeHoldable(member, fmt::format("{0}.{1}", where, key), changes);
+            for (auto& [key, member] : v.members())
+                makeHoldable(member, fmt::format("{0}.{1}", where, key), changes);
             break;
         default:
             break;
@@ -152,7 +156,8 @@ void makeHoldable(engine::Value& v, const std::string& where, std::vector<std::s
 
 std::string BaseScriptableObject::toSaveText(std::vector<std::string>& changes) const {
     engine::Value fields = engine::writeFields(*this);
-    for (auto& [name, member] : fields.members()) makeHoldable(member, fmt::format("field '{0}'", name), changes);
+    for (auto& [name, member] : fields.members())
+        makeHoldable(member, fmt::format("field '{0}'", name), changes);
     return engine::json::write(fields);
 }
 

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const auto& dir = dataDir();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "prefs.json", std::ios::binary) << std::string(reinterpret_cast<const char*>(data), size);
+    std::ofstream(dir / "prefs.json", std::ios::binary)
+        << std::string(reinterpret_cast<const char*>(data), size);
     engine::RuntimeOptions o;
     o.dataDir = dir;
     size_t loaded = 0;

@@ -99,7 +99,8 @@ void applyKeepingGoodFields(std::string_view text) {
     FuzzSO again;
     again.reset();
     try {
-        if (!again.applyTextKeepingGoodFields(saved).empty()) violated("the saved text has fields that do not fit");
+        if (!again.applyTextKeepingGoodFields(saved).empty())
+            violated("the saved text has fields that do not fit");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         violated("the saved text cannot be read back");

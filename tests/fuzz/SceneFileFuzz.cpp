@@ -48,7 +48,8 @@ const std::filesystem::path& assetsDir() {
         auto* d = new std::filesystem::path(made);
         std::filesystem::create_directories(*d / "templates");
         std::ofstream(*d / "build.json") << R"({"scenes":[]})";
-        std::ofstream(*d / "templates/Leaf.json") << R"({"objects":[{"id":1,"name":"Leaf","components":[{"type":"Probe"}]}]})";
+        std::ofstream(*d / "templates/Leaf.json")
+            << R"({"objects":[{"id":1,"name":"Leaf","components":[{"type":"Probe"}]}]})";
         std::atexit([] { std::filesystem::remove_all(*dir); });
         return d;
     }();
@@ -71,7 +72,8 @@ void load(const std::string& text) {
     } catch (const std::exception&) {
     }
     try {
-        engine::Scenes::loadFromText(R"({"objects":[{"id":1,"template":"templates/Fuzz"}]})", "scenes/Includer");
+        engine::Scenes::loadFromText(R"({"objects":[{"id":1,"template":"templates/Fuzz"}]})",
+                                     "scenes/Includer");
         rt.tick(1.0f / 60.0f);
     } catch (const std::exception&) {
     }

@@ -214,22 +214,24 @@ TEST_F(SceneLoadingTest, BadContentNamesFileObjectAndField) {
 
 TEST_F(SceneLoadingTest, TemplatesThatIncludeThemselvesAreReportedWithTheChain) {
     auto includes = [](const char* name, const char* other) {
-        return fmt::format(R"({{"objects":[{{"id":1,"name":"{0}"}},{{"id":2,"parent":1,"template":"{1}"}}]}})", name,
-                           other);
+        return fmt::format(
+            R"({{"objects":[{{"id":1,"name":"{0}"}},{{"id":2,"parent":1,"template":"{1}"}}]}})", name, other);
     };
     assets.write("templates/Self.json", includes("Self", "templates/Self"));
     assets.write("templates/A.json", includes("A", "templates/B"));
     assets.write("templates/B.json", includes("B", "./templates/A.json"));
     // A chain deeper than any level needs, without a cycle.
     for (int i = 0; i < 40; ++i)
-        assets.write(fmt::format("templates/D{0}.json", i), includes("D", fmt::format("templates/D{0}", i + 1).c_str()));
+        assets.write(fmt::format("templates/D{0}.json", i),
+                     includes("D", fmt::format("templates/D{0}", i + 1).c_str()));
     assets.write("templates/D40.json", R"({"objects":[{"id":1,"name":"End"}]})");
     const BadCase cases[] = {
         {R"({"objects":[{"id":1,"name":"X","template":"templates/Self"}]})",
          "templates/Self: the template contains itself (templates/Self -> templates/Self)"},
         {R"({"objects":[{"id":1,"name":"X","template":"templates/A"}]})",
          "templates/A: the template contains itself (templates/A -> templates/B -> templates/A)"},
-        {R"({"objects":[{"id":1,"name":"X","template":"templates/D0"}]})", "templates are nested more than 32 deep"},
+        {R"({"objects":[{"id":1,"name":"X","template":"templates/D0"}]})",
+         "templates are nested more than 32 deep"},
     };
     for (const BadCase& c : cases) {
         std::string reported;
@@ -246,7 +248,8 @@ TEST_F(SceneLoadingTest, TemplatesThatIncludeThemselvesAreReportedWithTheChain) 
             try {
                 (void)Resources::loadTemplate("templates/A");
             } catch (const std::runtime_error& e) {
-                EXPECT_NE(std::string(e.what()).find("templates/A -> templates/B -> templates/A"), std::string::npos)
+                EXPECT_NE(std::string(e.what()).find("templates/A -> templates/B -> templates/A"),
+                          std::string::npos)
                     << e.what();
                 throw;
             }

@@ -42,7 +42,8 @@ TEST(FileCommitTest, ReplacesEveryFileAndLeavesNothingElse) {
     stageBoth(c, "new");
     c.add("savedata/B.sdata", "B new");
     c.commit();
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"prefs.json", "savedata/A.sdata", "savedata/B.sdata"}));
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{"prefs.json", "savedata/A.sdata", "savedata/B.sdata"}));
     EXPECT_EQ(readFile(dir.path() / "prefs.json"), "P new");
     EXPECT_EQ(readFile(dir.path() / "savedata/B.sdata"), "B new");
 }
@@ -98,10 +99,11 @@ TEST(FileCommitTest, RecoveryKeepsTheOldFilesWhenTheJournalIsTornOrTheTemporarie
         std::string journal = c.journal;
         if (journal.empty()) {
             // A complete journal, for contents other than those of the temporary files.
-            const std::string target = std::string(c.label) == "journal naming a path outside" ? "../A.sdata"
-                                                                                                 : "savedata/A.sdata";
+            const std::string target =
+                std::string(c.label) == "journal naming a path outside" ? "../A.sdata" : "savedata/A.sdata";
             std::string body = "trimlands-commit 1\n";
-            body += std::to_string(5) + " " + fmt::format("{0:016x}", FileCommit::hashOf("A new")) + " " + target + "\n";
+            body += std::to_string(5) + " " + fmt::format("{0:016x}", FileCommit::hashOf("A new")) + " " +
+                    target + "\n";
             journal = body + fmt::format("end {0:016x}\n", FileCommit::hashOf(body));
         }
         dir.write(FileCommit::kJournalName, journal);

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <functional>
 #include <stdexcept>
-#include <sys/stat.h>
 
 using namespace engine;
 using testing_support::TempDir;

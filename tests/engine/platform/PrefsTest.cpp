@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace engine;
 using testing_support::readFile;
@@ -149,7 +149,7 @@ TEST_F(PrefsTest, QuittingWritesChangesMadeBeforeAndDuringQuit) {
 struct CorruptCase {
     const char* label;
     const char* content;
-    const char* fault;  // part of the logged message
+    const char* fault;   // part of the logged message
     const char* keptAs;  // the file the original is kept as
 };
 
@@ -161,11 +161,15 @@ TEST_F(PrefsTest, ADamagedFileIsReportedKeptAsideAndNeverOverwritten) {
         {"empty file", "", "malformed JSON", "prefs.json.corrupt-2"},
         {"array at the top", "[1, 2]", "not a JSON object", "prefs.json.corrupt-2"},
         {"NUL byte", std::string_view("{\"version\": 1}\0{}", 17).data(), "NUL byte", "prefs.json.corrupt-2"},
-        {"future version", R"({"version": 7, "int": {"COIN_DATA": 9}})", "newer build (version 7", "prefs.json.newer-1"},
+        {"future version", R"({"version": 7, "int": {"COIN_DATA": 9}})", "newer build (version 7",
+         "prefs.json.newer-1"},
         {"no version", R"({"int": {"a": 1}})", "\"version\"", "prefs.json.invalid-1"},
-        {"text in int", R"({"version": 1, "int": {"COIN_DATA": "lots"}})", "COIN_DATA", "prefs.json.invalid-1"},
-        {"int too large", R"({"version": 1, "int": {"COIN_DATA": 4294967296}})", "32-bit", "prefs.json.invalid-1"},
-        {"fraction in int", R"({"version": 1, "int": {"COIN_DATA": 5.5}})", "COIN_DATA", "prefs.json.invalid-1"},
+        {"text in int", R"({"version": 1, "int": {"COIN_DATA": "lots"}})", "COIN_DATA",
+         "prefs.json.invalid-1"},
+        {"int too large", R"({"version": 1, "int": {"COIN_DATA": 4294967296}})", "32-bit",
+         "prefs.json.invalid-1"},
+        {"fraction in int", R"({"version": 1, "int": {"COIN_DATA": 5.5}})", "COIN_DATA",
+         "prefs.json.invalid-1"},
         {"number in string", R"({"version": 1, "string": {"name": 5}})", "name", "prefs.json.invalid-1"},
         {"huge float", R"({"version": 1, "float": {"volume": 1e39}})", "volume", "prefs.json.invalid-1"},
         {"section not an object", R"({"version": 1, "float": [1.5]})", "\"float\"", "prefs.json.invalid-1"},
@@ -173,8 +177,9 @@ TEST_F(PrefsTest, ADamagedFileIsReportedKeptAsideAndNeverOverwritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string content = std::string(c.label) == "NUL byte" ? std::string("{\"version\": 1}\0{}", 17)
-                                                                        : std::string(c.content);
+        const std::string content = std::string(c.label) == "NUL byte"
+                                        ? std::string("{\"version\": 1}\0{}", 17)
+                                        : std::string(c.content);
         TempDir dir;
         dir.write("prefs.json", content);
         dir.write("prefs.json.corrupt-1", "an older damaged file");
@@ -222,7 +227,8 @@ TEST_F(PrefsTest, FilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
         const char* fault;
     } cases[] = {
         {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO"},
-        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a character device"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "a character device"},
         {"folder", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
     };
     for (const auto& c : cases) {
@@ -235,7 +241,8 @@ TEST_F(PrefsTest, FilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
         Runtime local(o);
         EXPECT_FALSE(Prefs::hasKey("COIN_DATA"));
         ASSERT_EQ(log.texts(LogLevel::Error).size(), 1u);
-        EXPECT_NE(log.texts(LogLevel::Error)[0].find(c.fault), std::string::npos) << log.texts(LogLevel::Error)[0];
+        EXPECT_NE(log.texts(LogLevel::Error)[0].find(c.fault), std::string::npos)
+            << log.texts(LogLevel::Error)[0];
     }
 }
 

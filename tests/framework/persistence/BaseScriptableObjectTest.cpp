@@ -137,15 +137,18 @@ TEST_F(BaseScriptableObjectTest, KeepingGoodFieldsAppliesEveryMemberThatFitsAndR
 TEST_F(BaseScriptableObjectTest, SaveTextHoldsWhatJsonCannotAndSaysWhere) {
     ProgressSO so;
     so.label = "caf\xc3 \xff end";
-    so.slots = {{1, std::numeric_limits<float>::infinity()}, {2, -std::numeric_limits<float>::infinity()},
+    so.slots = {{1, std::numeric_limits<float>::infinity()},
+                {2, -std::numeric_limits<float>::infinity()},
                 {3, std::numeric_limits<float>::quiet_NaN()}};
     std::vector<std::string> changes;
     const std::string text = so.toSaveText(changes);
     ASSERT_EQ(changes.size(), 4u);
     EXPECT_NE(changes[0].find("field 'label'"), std::string::npos) << changes[0];
-    EXPECT_NE(changes[1].find("field 'slots'[0].weight: infinity cannot be saved, 3.4028235e+38"), std::string::npos)
+    EXPECT_NE(changes[1].find("field 'slots'[0].weight: infinity cannot be saved, 3.4028235e+38"),
+              std::string::npos)
         << changes[1];
-    EXPECT_NE(changes[3].find("field 'slots'[2].weight: NaN cannot be saved, 0"), std::string::npos) << changes[3];
+    EXPECT_NE(changes[3].find("field 'slots'[2].weight: NaN cannot be saved, 0"), std::string::npos)
+        << changes[3];
     ProgressSO back;
     ASSERT_NO_THROW(back.applyText(text));
     EXPECT_EQ(back.label, "caf\xef\xbf\xbd \xef\xbf\xbd end");

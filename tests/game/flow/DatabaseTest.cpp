@@ -304,7 +304,9 @@ TEST_F(DatabaseTest, ASavedVersionThatIsNotOlderNeedsNoMigration) {
         // A newer build's file is kept as it was before this build saves over it.
         const bool newer = c.saved > c.current;
         EXPECT_EQ(fs::exists(savedata() / "DataSO_0.sdata.newer-1"), newer) << c.saved;
-        if (newer) EXPECT_EQ(SaveFileFormat::readFile(savedata() / "DataSO_0.sdata.newer-1").substr(0, 10), R"({"level":2)");
+        if (newer)
+            EXPECT_EQ(SaveFileFormat::readFile(savedata() / "DataSO_0.sdata.newer-1").substr(0, 10),
+                      R"({"level":2)");
         fs::remove_all(savedata());
     }
 }
@@ -408,7 +410,8 @@ TEST_F(DatabaseTest, ASaveThatFailsForOneFileReplacesNoFileAndLogs) {
         db->saveGame();
         const auto errors = log->texts(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].rfind("[Database::saveGame] Error: nothing was saved, every file keeps its last save: ", 0),
+        EXPECT_EQ(errors[0].rfind(
+                      "[Database::saveGame] Error: nothing was saved, every file keeps its last save: ", 0),
                   0u)
             << errors[0];
         EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
@@ -435,8 +438,9 @@ TEST_F(DatabaseTest, TextThatIsNotUtf8IsSavedWithReplacementsReportedOnceAndSavi
     db->saveGame();
     const auto errors = log->texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "[Database::saveGame] Error: WalletData in '" + pathOf("WalletData_1.sdata") +
-                             "': field 'trail': text that is not valid UTF-8, its invalid bytes are saved as U+FFFD.");
+    EXPECT_EQ(errors[0],
+              "[Database::saveGame] Error: WalletData in '" + pathOf("WalletData_1.sdata") +
+                  "': field 'trail': text that is not valid UTF-8, its invalid bytes are saved as U+FFFD.");
     EXPECT_EQ(saved("WalletData_1.sdata"), "{\"coin\":40,\"trail\":\"bad \xef\xbf\xbd\"}");
 }
 
@@ -453,7 +457,8 @@ TEST_F(DatabaseTest, PendingPreferencesGoOutWithTheSaveAndOnlyChangedFilesAreWri
                                                               engine::FileCommit::Stage::JournalWritten,
                                                               engine::FileCommit::Stage::OneRenamed}));
     EXPECT_FALSE(rt->module<engine::PrefsStore>().hasPendingChanges());
-    EXPECT_EQ(engine::json::parse(readFile(data.path() / "prefs.json"))["int"]["COIN_DATA"], engine::Value(12));
+    EXPECT_EQ(engine::json::parse(readFile(data.path() / "prefs.json"))["int"]["COIN_DATA"],
+              engine::Value(12));
     // An unchanged asset is not written again: the marker put in its place stays.
     data.write("savedata/TuftData_2.sdata", SaveFileFormat::encode(R"({"cut":[5]})"));
     stages.clear();
@@ -494,7 +499,8 @@ TEST_F(DatabaseTest, TheNextLaunchCompletesAnInterruptedSaveAndRemovesStrayTempo
         launch(0);
         EXPECT_EQ(wallet->coin, c.coin);
         EXPECT_EQ(main->level, c.coin);
-        EXPECT_EQ(files(), (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
+        EXPECT_EQ(files(),
+                  (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
         EXPECT_FALSE(fs::exists(data.path() / engine::FileCommit::kJournalName));
     }
 }

@@ -19,13 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace save_crash_test {
 
@@ -85,7 +85,8 @@ struct Launch {
         db->saveGame();
     }
     static std::string payloadOf(std::int64_t g) {
-        return g == 0 ? std::string() : std::string(static_cast<size_t>(g * 37 % 1500), static_cast<char>('a' + g % 26));
+        return g == 0 ? std::string()
+                      : std::string(static_cast<size_t>(g * 37 % 1500), static_cast<char>('a' + g % 26));
     }
 
     engine::LogCapture quiet;  // the store's messages would fill the test output
@@ -193,7 +194,8 @@ TEST(SaveCrashTest, EveryKillLeavesEveryFileFromOneCompleteSave) {
                 saveMicros = 0.8 * saveMicros + 0.2 * took;
             }
         }
-        ::usleep(static_cast<useconds_t>(std::uniform_real_distribution<double>(0, saveMicros * 1.2)(random)));
+        ::usleep(
+            static_cast<useconds_t>(std::uniform_real_distribution<double>(0, saveMicros * 1.2)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -212,7 +214,8 @@ TEST(SaveCrashTest, EveryKillLeavesEveryFileFromOneCompleteSave) {
         if (!same) ++mixed;
         if (keptAside(savedata) + keptAside(data.path()) > 0) ++torn;
         int present = 0;
-        for (size_t i = 0; i < next.db->saveData().size(); ++i) present += fs::exists(next.db->savePath(i)) ? 1 : 0;
+        for (size_t i = 0; i < next.db->saveData().size(); ++i)
+            present += fs::exists(next.db->savePath(i)) ? 1 : 0;
         // Before the first save has completed there may be no file at all; after it, all of them.
         if (present != 0 && present != kAssets + 1) ++lost;
         if (present == 0 && lastGeneration > 0) ++lost;
@@ -225,11 +228,12 @@ TEST(SaveCrashTest, EveryKillLeavesEveryFileFromOneCompleteSave) {
         }
         lastGeneration = std::max(lastGeneration, g.front());
     }
-    std::printf("[SaveCrashTest] %d kills (%d while temporary files were written, %d after the journal, the rest "
-                "between saves or at start-up), %lld saves completed: %d mixed, %d torn, %d lost, %d stray "
-                "temporary files after start-up, %d went back to an older save\n",
-                kills, duringTemporaries, duringRenames, static_cast<long long>(lastGeneration), mixed, torn, lost,
-                stray, regressed);
+    std::printf(
+        "[SaveCrashTest] %d kills (%d while temporary files were written, %d after the journal, the rest "
+        "between saves or at start-up), %lld saves completed: %d mixed, %d torn, %d lost, %d stray "
+        "temporary files after start-up, %d went back to an older save\n",
+        kills, duringTemporaries, duringRenames, static_cast<long long>(lastGeneration), mixed, torn, lost,
+        stray, regressed);
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(lost, 0);

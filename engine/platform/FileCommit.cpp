@@ -158,6 +158,8 @@ void FileCommit::commit() {
         FileSystem::writeFlushed(root_ / journal_, journalText(listed));
         FileSystem::syncFolder((root_ / journal_).parent_path());
     } catch (...) {
+        // Nothing was replaced: no journal may point at temporary files that are gone.
+        ::unlink((root_ / journal_).c_str());
         for (const auto& t : written) ::unlink(t.c_str());
         throw;
     }

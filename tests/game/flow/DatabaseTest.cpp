@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -378,6 +379,21 @@ TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLoseNothing) {
             EXPECT_EQ(readFile(savedata() / kept), bytes);
         }
     }
+}
+
+TEST_F(DatabaseTest, SaveFilesThatAreNotRegularFilesAreMovedAsideWithoutBlocking) {
+    fs::create_directories(savedata());
+    ASSERT_EQ(::mkfifo((savedata() / "DataSO_0.sdata").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", savedata() / "WalletData_1.sdata");
+    writeSaved("TuftData_2.sdata", R"({"cut":[4]})");
+    launch(0);
+    EXPECT_EQ(tufts->cut, (std::vector<int>{4}));
+    EXPECT_EQ(wallet->coin, 3);
+    EXPECT_EQ(main->level, 7);
+    EXPECT_EQ(log->countContaining("is a FIFO, not a regular file"), 1);
+    EXPECT_EQ(log->countContaining("is a character device, not a regular file"), 1);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(savedata() / "DataSO_0.sdata.corrupt-1")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(savedata() / "WalletData_1.sdata.corrupt-1")));
 }
 
 TEST_F(DatabaseTest, ASaveThatFailsForOneFileReplacesNoFileAndLogs) {

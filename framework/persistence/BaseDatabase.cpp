@@ -117,8 +117,10 @@ void BaseDatabase::migrateDB() {
     }
 
     const std::string folder = saveFolder();
-    // Every migrated file is replaced in one commit: a crash leaves all of them old or all new.
-    engine::FileCommit commit(dataRoot());
+    // The migrated texts are loaded from memory and reach the files with the new version, in the
+    // save below: a crash before it leaves every file old with the old version (the next launch
+    // migrates them again, once), after it every file new.
+    migrated_.clear();
     for (size_t i = 0; i < _saveData.size(); ++i) {
         BaseScriptableObject* asset = entry(i, "migrateDB");
         if (!asset) continue;
@@ -143,8 +145,7 @@ void BaseDatabase::migrateDB() {
                     throw std::runtime_error(
                         fmt::format("{0}: the migrated text is not kept: {1}", path, e.what()));
                 }
-                commit.add(fs::path(kSaveFolderName) / fileNameOf(*asset, i),
-                           SaveFileFormat::encode(migrated));
+                migrated_[path] = migrated;
             } else {
                 engine::Log::infoFormat("[Database::migrateDB] There is no such a directory at {0}", folder);
             }
@@ -164,13 +165,8 @@ void BaseDatabase::migrateDB() {
         }
     }
     runner->release();
-    try {
-        if (interruption_) commit.setInterruption(interruption_);
-        commit.commit();
-    } catch (const std::exception& e) {
-        engine::Log::error(std::string("[Database::migrateDB] Error: ") + e.what());
-    }
     loadGame();
+    migrated_.clear();
     setDBVersion(target);
     saveGame();
     engine::Log::infoFormat("[Database::migrateDB] Total {0} files are updated!", _saveData.size());
@@ -187,15 +183,19 @@ void BaseDatabase::loadGame() {
         if (!fs::exists(path, ec)) continue;
         std::string fault;
         try {
-            const std::string text = SaveFileFormat::readFile(path);
+            const auto migrated = migrated_.find(path);
+            const bool fromMigration = migrated != migrated_.end();
+            const std::string text = fromMigration ? migrated->second : SaveFileFormat::readFile(path);
             try {
                 const std::vector<std::string> faults = asset->applyTextKeepingGoodFields(text);
                 ++loaded;
                 if (newerBuild_) keepNewerBuildsFile(path, *asset);
-                if (faults.empty()) {
+                // The file of a migrated text still holds the old one: the next save must write it.
+                if (fromMigration)
+                    saved_.erase(path);
+                else if (faults.empty())
                     saved_[path] = SaveFileFormat::encode(text);
-                    continue;
-                }
+                if (faults.empty()) continue;
                 // Every other field is loaded; the file as it was is kept before a save replaces it.
                 std::string where;
                 try {

@@ -109,6 +109,8 @@ private:
     std::function<void(engine::FileCommit::Stage)> interruption_;
     // The bytes each file holds as far as this run knows (loaded or saved by it).
     std::map<std::string, std::string> saved_;
+    // During a migration: the migrated text of each file, loaded in place of the file's own.
+    std::map<std::string, std::string> migrated_;
     // Save-time replacements already reported, so that each is logged once.
     std::set<std::string> reported_;
     // The saved version is newer than this build's: every file is copied aside before it is replaced.

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -133,6 +134,7 @@ protected:
         else
             db->setSaveData({wallet, main, tufts});
         db->setMigrationManager(&runner);
+        if (beforeCreation) beforeCreation(*db);
         obj.setActive(true);
         return *db;
     }
@@ -167,6 +169,8 @@ protected:
     TuftData* tufts = nullptr;
     Database* db = nullptr;
     bool mainFirst = true;
+    // Runs on the store of each launch before its creation step.
+    std::function<void(Database&)> beforeCreation;
 };
 
 TEST_F(DatabaseTest, FirstLaunchResetsEveryAssetOnceAndWritesOneFileEach) {
@@ -284,6 +288,27 @@ TEST_F(DatabaseTest, StepsNewerThanTheSavedVersionRewriteEachFileAndAFailingStep
 
     launch(102000);
     EXPECT_TRUE(log->contains("[Database::versionCheck] Version: '102000' Version(Major 3 Digits): '102'"));
+    EXPECT_EQ(wallet->coin, 24);
+}
+
+TEST_F(DatabaseTest, ACrashDuringAMigrationLeavesTheOldFilesSoTheNextLaunchMigratesOnce) {
+    writeSaved("DataSO_0.sdata", R"({"level":4,"version":100500})");
+    writeSaved("WalletData_1.sdata", R"({"coin":12})");
+    const std::string oldWallet = readFile(savedata() / "WalletData_1.sdata");
+    beforeCreation = [](Database& store) {
+        store.setCommitInterruption([](engine::FileCommit::Stage s) {
+            if (s == engine::FileCommit::Stage::TemporariesWritten) throw std::runtime_error("killed");
+        });
+    };
+    launch(102000);
+    EXPECT_EQ(readFile(savedata() / "WalletData_1.sdata"), oldWallet);
+    EXPECT_EQ(saved("DataSO_0.sdata"), R"({"level":4,"version":100500})");
+
+    beforeCreation = nullptr;
+    launch(102000);
+    EXPECT_EQ(wallet->coin, 24);  // V102 doubled it once
+    EXPECT_EQ(main->version, 102000);
+    launch(102000);
     EXPECT_EQ(wallet->coin, 24);
 }
 

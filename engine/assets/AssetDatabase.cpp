@@ -19,7 +19,13 @@ std::string readText(const std::filesystem::path& p, bool& ok) {
     if (!ok) return {};
     return FileSystem::readText(p);
 }
+std::vector<AssetDatabase::FileLoader>& fileLoaders() {
+    static std::vector<AssetDatabase::FileLoader> loaders;
+    return loaders;
+}
 }  // namespace
+
+void AssetDatabase::addFileLoader(FileLoader loader) { fileLoaders().push_back(std::move(loader)); }
 
 AssetDatabase::AssetDatabase() : prototypes_(std::make_unique<Scene>("Prototypes", -1, "")) {
     previousLinks_ = setAssetLinks(
@@ -83,7 +89,17 @@ Object* AssetDatabase::load(std::string_view rawPath) {
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) beginInclude(path);  // throws
     bool ok = false;
     const std::string text = readText(fileOf(path), ok);
-    if (!ok) return nullptr;
+    if (!ok) {
+        for (const FileLoader& loader : fileLoaders()) {
+            std::unique_ptr<Asset> made = loader(path);
+            if (!made) continue;
+            Asset& ref = *made;
+            if (ref.name().empty()) ref.setName(std::filesystem::path(path).filename().string());
+            adopt(std::move(made), path);
+            return &ref;
+        }
+        return nullptr;
+    }
     Value doc = json::parse(text, path);
     if (doc.find("objects")) {
         beginInclude(path);

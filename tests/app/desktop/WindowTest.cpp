@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 #include <array>
+#include <fstream>
 #include <cstdio>
 #include <string>
 
@@ -363,3 +364,42 @@ TEST(Window, ASceneReplacementShowsTheFadeAndTheLoadingBarPartWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The harvest field: the play camera follows the vehicle (yellow, in the middle of the screen)
+// from behind and above; the dark tufts stand in front of it, higher on the screen.
+std::string fieldArgs(const TempDir& dir, const std::string& extra) {
+    return fmt::format("--assets '{0}' --scene scenes/HarvestField.json --data-dir '{1}' --fps 60 --seed 1 {2}",
+                       kAssets, (dir.path() / "data").string(), extra);
+}
+bool vehicleYellow(Png::Pixel p) { return p.r > 180 && p.g > 140 && p.b < 90; }
+bool tuftDark(Png::Pixel p) { return brightness(p) < 150 && p.r < 90; }
+
+}  // namespace
+
+TEST(Window, HarvestFieldShowsTheVehicleAndTheTuftsAndTheMouseDrivesIt) {
+    TempDir dir;
+    const auto still = dir.path() / "still.png";
+    const PlayerRun first = runPlayer(fieldArgs(dir, fmt::format("--frames 30 --screenshot '{0}'", still.string())));
+    ASSERT_EQ(first.status, 0) << first.output;
+    const Png a = loadPng(still);
+    ASSERT_EQ(a.width, 540) << first.output;
+    EXPECT_GT(a.count(200, 420, 340, 600, vehicleYellow), 8000);
+    EXPECT_EQ(a.count(0, 0, 540, 380, vehicleYellow), 0);
+    const int tuftsAhead = a.count(150, 120, 390, 410, tuftDark);
+    EXPECT_GT(tuftsAhead, 1500);
+
+    // Press below the vehicle and drag up: it drives up the screen through the tufts, the camera
+    // following it, so the tufts fall behind and the vehicle stays in the middle.
+    std::filesystem::remove_all(dir.path() / "data");
+    const auto driven = dir.path() / "driven.png";
+    const auto script = dir.path() / "drag.txt";
+    std::ofstream(script) << "5 move 270 760\n5 press left 270 760\n7 move 270 610\n";  // held to the end
+    const PlayerRun second = runPlayer(fieldArgs(
+        dir, fmt::format("--frames 150 --input-script '{0}' --screenshot '{1}'", script.string(), driven.string())));
+    ASSERT_EQ(second.status, 0) << second.output;
+    const Png b = loadPng(driven);
+    EXPECT_GT(b.count(200, 420, 340, 600, vehicleYellow), 8000);
+    EXPECT_LT(b.count(150, 120, 390, 410, tuftDark), tuftsAhead / 4);
+}

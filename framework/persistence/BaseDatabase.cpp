@@ -244,7 +244,10 @@ void BaseDatabase::saveGame() {
     const std::string folder = saveFolder();
     const fs::path root = dataRoot();
     engine::FileCommit commit(root);
-    std::vector<std::pair<std::string, std::string>> staged;  // path, bytes
+    struct Staged {
+        std::string path, bytes, typeName;
+    };
+    std::vector<Staged> staged;
     for (size_t i = 0; i < _saveData.size(); ++i) {
         BaseScriptableObject* asset = entry(i, "saveGame");
         if (!asset) continue;
@@ -265,7 +268,7 @@ void BaseDatabase::saveGame() {
             std::error_code ec;
             if (last != saved_.end() && last->second == bytes && fs::is_regular_file(path, ec)) continue;
             commit.add(fs::path(kSaveFolderName) / name, bytes);
-            staged.emplace_back(path, std::move(bytes));
+            staged.push_back({path, std::move(bytes), std::string(asset->typeName())});
         } catch (const std::exception& e) {
             engine::Log::errorFormat("[Database::saveGame] Error: {0} was not saved to '{1}': {2}",
                                      asset->typeName(), path, e.what());
@@ -275,18 +278,27 @@ void BaseDatabase::saveGame() {
     engine::PrefsStore* prefs = engine::Runtime::current().findModule<engine::PrefsStore>();
     const bool withPrefs = prefs && prefs->stageInto(commit, root);
     if (commit.empty()) return;
+    // Every file of a failed commit is named, with what became of the save.
+    auto report = [&](const std::string& why) {
+        for (const auto& st : staged)
+            engine::Log::errorFormat("[Database::saveGame] Error: {0} was not saved to '{1}': {2}",
+                                     st.typeName, st.path, why);
+        if (withPrefs)
+            engine::Log::errorFormat(
+                "[Database::saveGame] Error: the preferences were not saved with it: {0}", why);
+    };
     try {
         if (interruption_) commit.setInterruption(interruption_);
         commit.commit();
     } catch (const engine::FileCommit::Unfinished& e) {
-        engine::Log::errorFormat("[Database::saveGame] Error: the save did not finish: {0}", e.what());
+        report(fmt::format("the save did not finish ({0})", e.what()));
         return;
     } catch (const std::exception& e) {
-        engine::Log::errorFormat(
-            "[Database::saveGame] Error: nothing was saved, every file keeps its last save: {0}", e.what());
+        report(
+            fmt::format("no file of this save was replaced, every file keeps its last save ({0})", e.what()));
         return;
     }
-    for (auto& [path, bytes] : staged) saved_[path] = std::move(bytes);
+    for (auto& st : staged) saved_[st.path] = std::move(st.bytes);
     if (withPrefs) prefs->committed();
 }
 

@@ -449,13 +449,20 @@ TEST_F(DatabaseTest, ASaveThatFailsForOneFileReplacesNoFileAndLogs) {
         main->level = 9;
         log->clear();
         db->saveGame();
+        // Both files of the save are named; neither was replaced.
         const auto errors = log->texts(LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u);
+        ASSERT_EQ(errors.size(), 2u);
         EXPECT_EQ(errors[0].rfind(
-                      "[Database::saveGame] Error: nothing was saved, every file keeps its last save: ", 0),
+                      "[Database::saveGame] Error: DataSO was not saved to '" + pathOf("DataSO_0.sdata") +
+                          "': no file of this save was replaced, every file keeps its last save (",
+                      0),
                   0u)
             << errors[0];
-        EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[1].rfind(
+                      "[Database::saveGame] Error: WalletData was not saved to '" + walletFile + "': ", 0),
+                  0u)
+            << errors[1];
+        EXPECT_NE(errors[1].find(c.fault), std::string::npos) << errors[1];
         EXPECT_EQ(saved("DataSO_0.sdata").substr(0, 10), R"({"level":1)");  // as the first launch reset it
         if (c.interrupt) {
             EXPECT_EQ(saved("WalletData_1.sdata"), R"({"coin":1,"trail":""})");

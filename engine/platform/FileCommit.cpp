@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,8 +80,29 @@ void renameOrThrow(const fs::path& from, const fs::path& to) {
             fmt::format("[FileCommit::commit] cannot replace {0}: {1}", to.string(), std::strerror(errno)));
 }
 
-void syncAll(const std::set<fs::path>& folders) {
-    for (const auto& f : folders) FileSystem::syncFolder(f);
+// One flush per file system that holds any of `folders` (nearly always a single one).
+void syncFileSystemsOf(const std::set<fs::path>& folders) {
+    std::set<dev_t> done;
+    for (const auto& f : folders) {
+        struct stat st {};
+        if (::stat(f.c_str(), &st) != 0)
+            throw std::runtime_error(
+                fmt::format("[FileCommit::commit] cannot read the folder {0}: {1}", f.string(), std::strerror(errno)));
+        if (done.insert(st.st_dev).second) FileSystem::syncFileSystem(f);
+    }
+}
+
+// Whether the file at `path` holds exactly the bytes a journal entry names.
+bool holds(const fs::path& path, const JournalEntry& e) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size != e.size) return false;
+    try {
+        const std::string bytes = FileSystem::readText(path);
+        return bytes.size() == e.size && FileCommit::hashOf(bytes) == e.hash;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -135,31 +158,43 @@ void FileCommit::commit() {
         FileSystem::writeAtomic(path, entries_[0].bytes, how);
         return;
     }
-    std::set<fs::path> folders;
+    // Two flushes in all, whatever the number of files, each of the whole file system rather than
+    // of every file and folder:
+    //  1. after every temporary file and the journal are written: the save is durable from here on.
+    //     The journal may reach the disk before some temporary file does, but then recover() finds
+    //     a file the journal names with other bytes than the journal's hash, and drops the save
+    //     whole; no file is renamed before this flush has returned.
+    //  2. after the renames, before the journal goes: without it the journal's removal could reach
+    //     the disk before some rename, and a power cut would leave old and new files side by side
+    //     with nothing to complete them.
+    // The journal's removal itself is not flushed: a journal whose files are all in place is
+    // harmless (recover() finds nothing to do and removes it).
+    std::set<fs::path> folders{(root_ / journal_).parent_path()};
     std::vector<JournalEntry> listed;
     std::vector<fs::path> written;
+    bool journalWritten = false;
     try {
         for (const auto& e : entries_) {
             const fs::path path = root_ / e.target;
-            std::error_code ec;
-            fs::create_directories(path.parent_path(), ec);
-            if (ec)
-                throw std::runtime_error(fmt::format("[FileCommit::commit] cannot create the folder {0}: {1}",
-                                                     path.parent_path().string(), ec.message()));
+            if (folders.insert(path.parent_path()).second) {
+                std::error_code ec;
+                fs::create_directories(path.parent_path(), ec);
+                if (ec)
+                    throw std::runtime_error(fmt::format("[FileCommit::commit] cannot create the folder {0}: {1}",
+                                                         path.parent_path().string(), ec.message()));
+            }
             const fs::path tmp = FileSystem::temporaryPathFor(path);
-            FileSystem::writeFlushed(tmp, e.bytes);
+            FileSystem::writeUnflushed(tmp, e.bytes);
             written.push_back(tmp);
-            folders.insert(path.parent_path());
             listed.push_back({e.bytes.size(), hashOf(e.bytes), e.target});
         }
-        // The temporary files' names must be durable before a journal can point at them.
-        syncAll(folders);
         interrupt(Stage::TemporariesWritten);
-        FileSystem::writeFlushed(root_ / journal_, journalText(listed));
-        FileSystem::syncFolder((root_ / journal_).parent_path());
+        journalWritten = true;
+        FileSystem::writeUnflushed(root_ / journal_, journalText(listed));
+        syncFileSystemsOf(folders);
     } catch (...) {
         // Nothing was replaced: no journal may point at temporary files that are gone.
-        ::unlink((root_ / journal_).c_str());
+        if (journalWritten) ::unlink((root_ / journal_).c_str());
         for (const auto& t : written) ::unlink(t.c_str());
         throw;
     }
@@ -170,14 +205,13 @@ void FileCommit::commit() {
             renameOrThrow(FileSystem::temporaryPathFor(path), path);
             if (i == 0) interrupt(Stage::OneRenamed);
         }
-        syncAll(folders);
+        syncFileSystemsOf(folders);
     } catch (const Unfinished&) {
         throw;
     } catch (const std::exception& e) {
         throw Unfinished(
             fmt::format("{0}; the journal stays and the next start-up completes the save", e.what()));
     }
-    // Left behind, the journal would only be rolled forward again to no effect.
     ::unlink((root_ / journal_).c_str());
 }
 
@@ -199,28 +233,39 @@ FileCommit::Recovery FileCommit::recover(const fs::path& root, const std::vector
             // Torn while it was written: no file had been replaced yet.
             r.journalDamaged = true;
         } else {
-            std::set<fs::path> folders;
+            // Every file the journal names must be there with the journal's bytes, either renamed
+            // into place already or as its temporary file; only then is the save rolled forward.
+            // One missing means the commit's first flush never finished (no file was renamed
+            // then), or the journal is a stale one whose files later saves have replaced since.
+            std::vector<const JournalEntry*> toRename;
+            bool complete = true;
             for (const auto& e : entries) {
                 const fs::path path = root / e.target;
-                const fs::path tmp = FileSystem::temporaryPathFor(path);
-                if (!fs::exists(tmp, ec)) continue;  // renamed before the crash
-                std::string bytes;
-                try {
-                    bytes = FileSystem::readText(tmp);
-                } catch (const std::exception&) {
-                    continue;
-                }
-                // A temporary file of a later, unfinished commit is not this journal's.
-                if (bytes.size() != e.size || hashOf(bytes) != e.hash) continue;
-                if (std::rename(tmp.c_str(), path.c_str()) != 0)
-                    throw std::runtime_error(fmt::format("[FileCommit::recover] cannot replace {0}: {1}",
-                                                         path.string(), std::strerror(errno)));
-                folders.insert(path.parent_path());
-                ++r.rolledForward;
+                if (holds(FileSystem::temporaryPathFor(path), e))
+                    toRename.push_back(&e);
+                else if (!holds(path, e))
+                    complete = false;
             }
-            syncAll(folders);
+            if (!complete) {
+                r.journalNotDurable = true;
+            } else {
+                std::set<fs::path> folders{root};
+                for (const JournalEntry* e : toRename) {
+                    const fs::path path = root / e->target;
+                    const fs::path tmp = FileSystem::temporaryPathFor(path);
+                    if (std::rename(tmp.c_str(), path.c_str()) != 0)
+                        throw std::runtime_error(fmt::format("[FileCommit::recover] cannot replace {0}: {1}",
+                                                             path.string(), std::strerror(errno)));
+                    folders.insert(path.parent_path());
+                    ++r.rolledForward;
+                }
+                if (r.rolledForward > 0) syncFileSystemsOf(folders);
+            }
         }
+        // Made durable at once: a journal that came back after a power cut could otherwise be
+        // taken for the journal of files that later saves have replaced.
         ::unlink(journalPath.c_str());
+        FileSystem::syncFolder(journalPath.parent_path());
     }
     std::vector<fs::path> folders{root};
     for (const auto& s : sweep) folders.push_back(root / s);

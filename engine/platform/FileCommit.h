@@ -2,11 +2,12 @@
 // Replaces several files as one: after a crash or power cut at any moment, once the next start-up
 // has run recover(), either every file holds its new bytes or every file its old ones.
 //
-// A commit writes each file's bytes to "<file>.tmp" and flushes them, then records the set in a
-// small journal beside them ("<root>/<journal>": size, hash and path of every file, closed by a
-// hash of its own text) and flushes it; only then are the temporary files renamed into place. The
-// journal goes once the renames are durable. recover() finishes a commit whose journal is complete
-// (its temporary files are, too) and removes temporary files that no journal names.
+// A commit writes each file's bytes to "<file>.tmp" and records the set in a small journal beside
+// them ("<root>/<journal>": size, hash and path of every file, closed by a hash of its own text),
+// then flushes the file system once; only then are the temporary files renamed into place. The
+// journal goes once the renames are durable (a second flush). recover() finishes a commit whose
+// journal is complete and whose every file is on the disk with the journal's bytes (as its
+// temporary file or already in place), and removes temporary files that no journal names.
 // A commit of a single file needs no journal: an atomic replace is enough.
 
 #include <cstdint>
@@ -55,6 +56,9 @@ public:
         bool journalFound = false;
         // The journal was damaged (a crash while it was written): nothing was rolled forward.
         bool journalDamaged = false;
+        // The journal was complete but not every file it names was on the disk (a crash before
+        // the commit's first flush finished): nothing was rolled forward.
+        bool journalNotDurable = false;
         int rolledForward = 0;
         int temporariesRemoved = 0;
     };

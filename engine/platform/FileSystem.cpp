@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,14 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<std::uint64_t> flushes{0};
+
+// Every flush this process asks for goes through here, so that flushCount() can tell.
+int countedFsync(int fd) {
+    flushes.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd);
+}
 
 std::string errnoText(int err) { return std::strerror(err); }
 
@@ -51,7 +60,7 @@ void makeParent(const char* method, const fs::path& path) {
 void syncFolderQuietly(const fs::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    countedFsync(fd);
     ::close(fd);
 }
 
@@ -166,28 +175,53 @@ void FileSystem::syncFolder(const fs::path& folder) {
     const fs::path dir = folder.empty() ? fs::path(".") : folder;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail("syncFolder", dir, "cannot open the folder", errno);
-    const int rc = ::fsync(fd);
+    const int rc = countedFsync(fd);
     const int err = errno;
     ::close(fd);
     if (rc != 0 && err != EINVAL && err != ENOTSUP) fail("syncFolder", dir, "cannot flush the folder", err);
 }
 
-void FileSystem::writeFlushed(const fs::path& path, std::string_view text) {
+void FileSystem::syncFileSystem(const fs::path& folder) {
+    const fs::path dir = folder.empty() ? fs::path(".") : folder;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail("syncFileSystem", dir, "cannot open the folder", errno);
+    flushes.fetch_add(1, std::memory_order_relaxed);
+    const int rc = ::syncfs(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) fail("syncFileSystem", dir, "cannot flush the file system of", err);
+}
+
+std::uint64_t FileSystem::flushCount() noexcept { return flushes.load(std::memory_order_relaxed); }
+
+namespace {
+
+void writeFile(const char* method, const fs::path& path, std::string_view text, bool flush) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) fail("writeFlushed", path, "cannot create", errno);
+    if (fd < 0) fail(method, path, "cannot create", errno);
     auto abandon = [&](const char* what) {
         const int err = errno;
         ::close(fd);
         ::unlink(path.c_str());
-        fail("writeFlushed", path, what, err);
+        fail(method, path, what, err);
     };
     if (!writeAll(fd, text)) abandon("cannot write");
-    if (::fsync(fd) != 0) abandon("cannot flush");
+    if (flush && countedFsync(fd) != 0) abandon("cannot flush");
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(path.c_str());
-        fail("writeFlushed", path, "cannot close", err);
+        fail(method, path, "cannot close", err);
     }
+}
+
+}  // namespace
+
+void FileSystem::writeFlushed(const fs::path& path, std::string_view text) {
+    writeFile("writeFlushed", path, text, true);
+}
+
+void FileSystem::writeUnflushed(const fs::path& path, std::string_view text) {
+    writeFile("writeUnflushed", path, text, false);
 }
 
 void FileSystem::writeAtomic(const fs::path& path, std::string_view text, const AtomicWrite& how) {
@@ -238,7 +272,7 @@ fs::path FileSystem::keepCopy(const fs::path& path, std::string_view tag) {
             if (errno == EEXIST) continue;
             fail("keepCopy", target, "cannot create", errno);
         }
-        const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        const bool ok = writeAll(fd, bytes) && countedFsync(fd) == 0;
         const int err = errno;
         if (::close(fd) != 0 || !ok) {
             ::unlink(target.c_str());

@@ -68,6 +68,14 @@ public:
     // Writes `text` to `path` (made or truncated; a link there is refused) and flushes it to the
     // disk. On failure the file is removed.
     static void writeFlushed(const std::filesystem::path& path, std::string_view text);
+    // writeFlushed without the flush: the bytes reach the disk whenever the system writes them back,
+    // or at the next syncFileSystem of the file system they are on.
+    static void writeUnflushed(const std::filesystem::path& path, std::string_view text);
+    // Makes everything written to the file system that holds `folder` durable (file contents and
+    // names alike) in one flush. Throws when it cannot.
+    static void syncFileSystem(const std::filesystem::path& folder);
+    // How many flushes (of a file, a folder or a file system) this process has asked for so far.
+    [[nodiscard]] static std::uint64_t flushCount() noexcept;
     // Makes finished renames into `folder` durable. Throws when the folder cannot be flushed
     // (file systems that cannot flush folders are accepted as they are).
     static void syncFolder(const std::filesystem::path& folder);

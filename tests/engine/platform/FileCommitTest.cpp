@@ -35,6 +35,63 @@ void stageBoth(FileCommit& c, const std::string& content) {
     c.add("prefs.json", "P " + content);
 }
 
+// A complete journal naming `files` (path, bytes), as a commit writes it.
+std::string journalFor(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string body = "trimlands-commit 1\n";
+    for (const auto& [path, bytes] : files)
+        body += fmt::format("{0} {1:016x} {2}\n", bytes.size(), FileCommit::hashOf(bytes), path);
+    return body + fmt::format("end {0:016x}\n", FileCommit::hashOf(body));
+}
+
+TEST(FileCommitTest, FlushesTwiceWhateverTheNumberOfFiles) {
+    for (int n : {2, 5, 20}) {
+        SCOPED_TRACE(n);
+        TempDir dir;
+        FileCommit c(dir.path());
+        for (int i = 0; i < n; ++i) c.add(fmt::format("savedata/F{0}.sdata", i), fmt::format("file {0}", i));
+        c.add("prefs.json", "P");
+        const auto before = FileSystem::flushCount();
+        c.commit();
+        EXPECT_EQ(FileSystem::flushCount() - before, 2u);
+        EXPECT_EQ(readFile(dir.path() / fmt::format("savedata/F{0}.sdata", n - 1)), fmt::format("file {0}", n - 1));
+    }
+}
+
+// A power cut can keep the journal and lose a temporary file written before it (nothing orders
+// them before the flush), or bring back a journal whose removal never reached the disk.
+TEST(FileCommitTest, RecoveryRollsForwardOnlyWhenEveryFileOfTheJournalIsThere) {
+    const struct {
+        const char* label;
+        const char* temporaryA;  // nullptr: none
+        const char* temporaryP;
+        const char* fileA;       // the file in place
+        const char* expectedA;
+        const char* expectedP;
+    } cases[] = {
+        {"both temporaries there", "A new", "P new", "A old", "A new", "P new"},
+        {"one renamed already", nullptr, "P new", "A new", "A new", "P new"},
+        {"one temporary lost", nullptr, "P new", "A old", "A old", "P old"},
+        {"one temporary torn", "A n", "P new", "A old", "A old", "P old"},
+        {"stale journal, a later save replaced A", nullptr, "P new", "A later", "A later", "P old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        dir.write("savedata/A.sdata", c.fileA);
+        dir.write("prefs.json", "P old");
+        dir.write(FileCommit::kJournalName, journalFor({{"savedata/A.sdata", "A new"}, {"prefs.json", "P new"}}));
+        if (c.temporaryA) dir.write("savedata/A.sdata.tmp", c.temporaryA);
+        if (c.temporaryP) dir.write("prefs.json.tmp", c.temporaryP);
+        const auto r = FileCommit::recover(dir.path(), {"savedata"});
+        EXPECT_TRUE(r.journalFound);
+        EXPECT_FALSE(r.journalDamaged);
+        EXPECT_EQ(r.journalNotDurable, std::string(c.expectedP) == "P old");
+        EXPECT_EQ(readFile(dir.path() / "savedata/A.sdata"), c.expectedA);
+        EXPECT_EQ(readFile(dir.path() / "prefs.json"), c.expectedP);
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"prefs.json", "savedata/A.sdata"}));
+    }
+}
+
 TEST(FileCommitTest, ReplacesEveryFileAndLeavesNothingElse) {
     TempDir dir;
     dir.write("prefs.json", "P old");

@@ -1,21 +1,22 @@
-// Cost of Database::saveGame for five changed game-like assets of about 2 KB each (one commit of
-// five files), against writing the same bytes with one plain write per file (no temporary file, no
-// flush), in the same run. The
-// runs in between split the difference: the text and stream encoding alone, a temporary file
-// renamed over the old one without flushing, and the full atomic replace (flush, rename, one
-// folder flush) without the text.
+// Cost of a durable Database::saveGame of five changed game-like assets of about 2 KB each (one
+// commit of five files), against two baselines writing the same bytes in the same run: the usual
+// durable way (a flushed temporary file renamed over each file, the folder flushed once), and a
+// plain overwrite of each file with no flush at all. The text and stream encoding, which only
+// saveGame does, is timed on its own too, and the summary counts the flushes of one save.
 //
-// Each run is repeated five times and the medians are compared. The files go to a fresh folder under
-// $TRIMLANDS_BENCH_DIR (default: the system's temporary folder); flush costs depend on the device under it.
+// The files go to a fresh folder under $TRIMLANDS_BENCH_DIR (default: the system's temporary
+// folder); flush costs depend on the device under it and on what else writes to it.
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "framework/persistence/AtomicFileWriter.h"
 #include "framework/persistence/SaveFileFormat.h"
 #include "game/flow/DataSO.h"
 #include "game/flow/Database.h"
+
+#include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -210,6 +210,10 @@ void plainWrite(const fs::path& path, const std::string& bytes) {
     ::close(fd);
 }
 
+void flush(int fd) {
+    if (::fsync(fd) != 0) throw std::runtime_error("fsync failed");
+}
+
 // The store writes only what changed: every asset changes a little before each save, so that each
 // save writes all five files, as a save after a level's worth of play does.
 void touchEveryAsset(Database& db) {
@@ -225,18 +229,48 @@ void touchEveryAsset(Database& db) {
 
 void BM_SaveGame(benchmark::State& state) {
     Database& db = store().db();
+    const auto before = engine::FileSystem::flushCount();
     for (auto _ : state) {
         touchEveryAsset(db);
         db.saveGame();
     }
+    state.counters["flushes"] = static_cast<double>(engine::FileSystem::flushCount() - before) /
+                                static_cast<double>(state.iterations());
 }
 
-void BM_PlainWrite(benchmark::State& state) {
+// Baseline: the same bytes, each file overwritten in place, nothing flushed (not durable, and a
+// crash can tear a file).
+void BM_PlainOverwrite(benchmark::State& state) {
     const auto& files = store().files();
     for (auto _ : state)
         for (const auto& f : files) plainWrite(f.path, f.bytes);
 }
 
+// Baseline: the usual durable way, one file at a time: a temporary file, flushed, renamed over
+// the old one; the folder flushed once at the end (six flushes for five files). Each file is
+// replaced whole, but a crash can leave some files new and others old.
+void BM_NaiveDurable(benchmark::State& state) {
+    const auto& files = store().files();
+    const int folder = ::open(files.front().path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) throw std::runtime_error("cannot open the save folder");
+    for (auto _ : state) {
+        for (const auto& f : files) {
+            fs::path tmp = f.path;
+            tmp += ".tmp";
+            const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, f.bytes.data(), f.bytes.size()) != static_cast<ssize_t>(f.bytes.size()))
+                throw std::runtime_error("write failed");
+            flush(fd);
+            ::close(fd);
+            if (::rename(tmp.c_str(), f.path.c_str()) != 0) throw std::runtime_error("rename failed");
+        }
+        flush(folder);
+    }
+    ::close(folder);
+    state.counters["flushes"] = static_cast<double>(files.size() + 1);
+}
+
+// Part of saveGame's cost: the assets' text and the stream encoding, no file touched.
 void BM_TextAndEncode(benchmark::State& state) {
     Database& db = store().db();
     for (auto _ : state)
@@ -244,89 +278,34 @@ void BM_TextAndEncode(benchmark::State& state) {
             benchmark::DoNotOptimize(Telvo::SaveFileFormat::encode(asset->toText()));
 }
 
-void BM_TemporaryAndRename(benchmark::State& state) {
-    const auto& files = store().files();
-    for (auto _ : state)
-        for (const auto& f : files) {
-            const fs::path tmp = Telvo::AtomicFileWriter::temporaryPathOf(f.path);
-            plainWrite(tmp, f.bytes);
-            if (::rename(tmp.c_str(), f.path.c_str()) != 0) throw std::runtime_error("rename failed");
-        }
-}
+BENCHMARK(BM_PlainOverwrite)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_NaiveDurable)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_SaveGame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_TextAndEncode)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-void BM_AtomicReplace(benchmark::State& state) {
-    const auto& files = store().files();
-    Telvo::AtomicFileWriter writer;
-    for (auto _ : state) {
-        for (const auto& f : files) writer.write(f.path, f.bytes, false);
-        Telvo::AtomicFileWriter::syncFolder(store().dir());
-    }
-}
-
-BENCHMARK(BM_PlainWrite)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_TextAndEncode)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_TemporaryAndRename)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_AtomicReplace)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SaveGame)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-class RatioReporter : public benchmark::ConsoleReporter {
+class Summary : public bench::Collector {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // Flush times on a shared machine have long tails: the medians of the repetitions are compared.
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                us_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double plain = us_["BM_PlainWrite"], save = us_["BM_SaveGame"], text = us_["BM_TextAndEncode"];
-        const double rename = us_["BM_TemporaryAndRename"], atomic = us_["BM_AtomicReplace"];
-        if (plain <= 0 || save <= 0) return;
+    void summary() override {
+        if (median("BM_SaveGame") <= 0) return;
         size_t bytes = 0;
         for (const auto& f : store().files()) bytes += f.bytes.size();
-        std::printf("\nfive files, %zu bytes in all, in %s\n", bytes, store().dir().parent_path().c_str());
-        std::printf("saveGame / plain write per file: %.2fx (%.0f us vs %.0f us)\n", save / plain, save,
-                    plain);
-        std::printf("  text and stream encoding:          %6.0f us\n", text);
-        std::printf("  temporary file + rename, no flush: %6.0f us (+%.0f us over plain)\n", rename,
-                    rename - plain);
-        std::printf(
-            "  atomic replace (flush, rename, one folder flush): %.0f us (+%.0f us over plain, %.2fx)\n",
-            atomic, atomic - plain, atomic / plain);
+        std::printf("five files, %zu bytes in all, in %s (microseconds per save, medians of the passes)\n",
+                    bytes, store().dir().parent_path().c_str());
+        std::printf("  saveGame:                                  %8.0f us, %.1f flushes per save\n",
+                    median("BM_SaveGame"), counter("BM_SaveGame", "flushes"));
+        std::printf("  temporary + flush + rename per file:       %8.0f us, %.1f flushes per save\n",
+                    median("BM_NaiveDurable"), counter("BM_NaiveDurable", "flushes"));
+        std::printf("  plain overwrite, no flush:                 %8.0f us, 0 flushes\n", median("BM_PlainOverwrite"));
+        std::printf("  of saveGame, the text and stream encoding: %8.0f us\n", median("BM_TextAndEncode"));
     }
-
-private:
-    std::map<std::string, double> us_;
 };
 
 }  // namespace save_bench
 
 int main(int argc, char** argv) {
     engine::Log::setConsoleOutput(false);
-    benchmark::Initialize(&argc, argv);
-    save_bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios<save_bench::Summary>(
+        argc, argv,
+        {{"durable_save_5_assets_vs_naive_durable", "BM_SaveGame", "BM_NaiveDurable"},
+         {"durable_save_5_assets_vs_plain_overwrite", "BM_SaveGame", "BM_PlainOverwrite"}});
 }

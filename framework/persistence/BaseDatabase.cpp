@@ -49,6 +49,10 @@ void BaseDatabase::recoverInterruptedSave() {
                 "[Database::loadGame] The save interrupted at the last launch had not begun to replace "
                 "files; the "
                 "files of the save before it are kept.");
+        else if (r.journalNotDurable)
+            engine::Log::info(
+                "[Database::loadGame] The save interrupted at the last launch had not reached the disk "
+                "whole; the files of the save before it are kept.");
     } catch (const std::exception& e) {
         engine::Log::error(std::string("[Database::loadGame] Error: ") + e.what());
     }

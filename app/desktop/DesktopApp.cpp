@@ -2,6 +2,7 @@
 
 #include "app/desktop/FontLocator.h"
 #include "app/desktop/FramePacer.h"
+#include "app/desktop/GpuTimer.h"
 #include "app/desktop/InputBridge.h"
 #include "app/desktop/QuadBatch.h"
 #include "app/desktop/RenderModule.h"
@@ -40,6 +41,17 @@ double millisecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
+// The names of the build list's scenes, for messages.
+std::string sceneNames() {
+    std::string names;
+    const engine::BuildList& list = engine::Scenes::buildList();
+    for (int i = 0; i < static_cast<int>(list.scenePaths.size()); ++i) {
+        if (!names.empty()) names += ", ";
+        names += list.nameOf(i);
+    }
+    return names.empty() ? "none" : names;
+}
+
 // Starts the scene asked for: a build-list name, or a scene file under the assets folder.
 void startScene(const Options& o) {
     if (o.scene.empty()) {
@@ -57,9 +69,10 @@ void startScene(const Options& o) {
     const std::filesystem::path file = o.assetsDir / (path + ".json");
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw std::runtime_error(
-            fmt::format("--scene {0}: neither a scene of the build list nor a readable scene file ({1})",
-                        o.scene, file.string()));
+        throw std::runtime_error(fmt::format(
+            "--scene {0}: neither a scene of the build list nor a readable scene file ({1}); the build "
+            "list holds: {2}",
+            o.scene, file.string(), sceneNames()));
     std::stringstream text;
     text << in.rdbuf();
     engine::Scenes::loadFromText(text.str(), path);
@@ -101,6 +114,8 @@ struct StatsTotals {
     double renderMs = 0;
     double drawListMs = 0;
     double frameMs = 0;
+    long long gpuFrames = 0;
+    double gpuMs = 0;
 };
 
 }  // namespace
@@ -120,6 +135,12 @@ int run(const Options& o) {
             o.dataDir.empty() ? std::nullopt : std::optional<std::string>(o.dataDir.string()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    // Checked before a window opens, with the folder that was looked in.
+    if (std::error_code ec; !std::filesystem::is_regular_file(o.assetsDir / "build.json", ec)) {
+        std::fprintf(stderr, "no build list: '%s' holds no build.json (--assets names the content folder)\n",
+                     std::filesystem::absolute(o.assetsDir, ec).string().c_str());
         return 2;
     }
 
@@ -148,7 +169,8 @@ int run(const Options& o) {
         }
         TextureCache textures(o.assetsDir);
         QuadBatch quads;
-        SceneRenderer sceneRenderer(textures, *text, quads);
+        SceneRenderer sceneRenderer(textures, *text, quads, o.samples);
+        GpuTimer gpuTimer;
         UiRenderer uiRenderer(textures, *text, quads);
 
         engine::Runtime rt(ro);
@@ -174,20 +196,26 @@ int run(const Options& o) {
         if (const float dpi = window->displayDpi(); dpi > 0) engine::Screen::setDpi(dpi);
 
         double renderMs = 0;
-        auto& renderModule = rt.module<RenderModule>();
-        renderModule.setDraw([&] {
+        bool drewWithoutScene = false;
+        auto draw = [&] {
             const auto start = SteadyClock::now();
+            drewWithoutScene = rt.scenes().empty();
             engine::RenderWorld& world = engine::RenderWorld::current();
             engine::RenderStats& stats = world.stats();
             stats.begin(engine::Time::frameCount());
             const long long frame = engine::Time::frameCount();
+            gpuTimer.begin();
             sceneRenderer.render(world, drawW, drawH, frame, stats);
             uiRenderer.render(drawW, drawH, stats);
+            gpuTimer.end();
             text->endFrame(frame);
             if (frame % 60 == 0) textures.sweep();
             renderMs = millisecondsSince(start);
             stats.frameMilliseconds = renderMs;
-        });
+            stats.gpuMilliseconds = gpuTimer.lastMilliseconds();
+        };
+        auto& renderModule = rt.module<RenderModule>();
+        renderModule.setDraw(draw);
 
         std::set<engine::InstanceId> loggedButtons;
         const bool logClicks = o.logClicks || o.click.has_value();
@@ -208,14 +236,18 @@ int run(const Options& o) {
         bool finalShotWritten = false;
         bool minimized = false;
         bool running = true;
-        const bool fixedStep = o.fps > 0;
+        // A screenshot run steps like a recording, so that its picture does not depend on the clock.
+        const float stepFps = o.fps > 0 ? o.fps : !o.screenshot.empty() ? 60.0f : 0.0f;
+        const bool fixedStep = stepFps > 0;
         // The first frames compile shaders and render text: counted apart from the steady state.
         const long long warmUp = o.frames < 0 || o.frames > 20 ? 10 : 1;
         for (long long frame = 0; running && (o.frames < 0 || frame < o.frames); ++frame) {
             // Waits for the frame's slot first, so that input gathered while waiting is not a frame late.
             int target = rt.targetFrameRate;
-            if (minimized && target <= 0) target = 30;  // nothing to show: no need to spin
-            float dt = fixedStep ? 1.0f / o.fps : pacer.nextFrame(target);
+            // Unset, the rate is the platform's usual 60 (vertical sync, when the driver honours it,
+            // is not something to count on: a virtual X server has none).
+            if (target <= 0) target = minimized ? 30 : 60;
+            float dt = fixedStep ? 1.0f / stepFps : pacer.nextFrame(target);
             if (frame == 0 && !fixedStep) dt = rt.targetFrameSeconds();
             window->setSwapInterval(fixedStep ? 0 : rt.vSyncCount);
 
@@ -267,6 +299,9 @@ int run(const Options& o) {
             const auto tickStart = SteadyClock::now();
             renderMs = 0;
             rt.tick(dt);
+            // The first scene loads at the end of the first frame, after that frame was drawn: draw
+            // it again, so that the first frame shown already holds the scene.
+            if (drewWithoutScene && !rt.scenes().empty() && !rt.hasQuit()) draw();
             const double tickMs = millisecondsSince(tickStart);
             if (!loadError.empty()) {
                 status = 2;  // the runtime has logged the message
@@ -282,6 +317,10 @@ int run(const Options& o) {
                 totals.renderMs += renderMs;
                 totals.drawListMs += sceneRenderer.drawListMilliseconds();
                 totals.frameMs += tickMs;
+                if (s.gpuMilliseconds >= 0) {
+                    ++totals.gpuFrames;
+                    totals.gpuMs += s.gpuMilliseconds;
+                }
             }
 
             auto shoot = [&](const std::filesystem::path& file) {
@@ -315,10 +354,15 @@ int run(const Options& o) {
             const double n = static_cast<double>(totals.frames);
             engine::Log::infoFormat(
                 "[Desktop] {0} frames after {1} warm-up: {2:.1f} draw calls per frame (at most {3}), {4:.0f} "
-                "renderers, render CPU {5:.3f} ms (draw lists {6:.3f} ms), frame CPU {7:.3f} ms",
+                "renderers, render CPU {5:.3f} ms (draw lists {6:.3f} ms), frame CPU {7:.3f} ms, render GPU {8}, "
+                "{9}x multisampling",
                 totals.frames, warmUp, static_cast<double>(totals.drawCalls) / n, totals.maxDrawCalls,
                 static_cast<double>(totals.renderers) / n, totals.renderMs / n, totals.drawListMs / n,
-                totals.frameMs / n);
+                totals.frameMs / n,
+                totals.gpuFrames > 0
+                    ? fmt::format("{0:.3f} ms", totals.gpuMs / static_cast<double>(totals.gpuFrames))
+                    : std::string("unknown"),
+                sceneRenderer.samples());
         }
         engine::Log::infoFormat("[Desktop] ran {0} frames", engine::Time::frameCount());
     }

@@ -149,7 +149,8 @@ void main() {
         if (water) {
             vec2 slope;
             waveHeight(vWorld.xz, vWave, uTime, slope);
-            n = normalize(vec3(-slope.x, 1.0, -slope.y));
+            // Far off, the ripples are smaller than a pixel: calm the surface instead of letting it glitter.
+            n = normalize(vec3(-slope.x, 1.0, -slope.y) * vec3(1.0 - smoothstep(25.0, 90.0, dist)) + vec3(0.0, 1.0, 0.0) * smoothstep(25.0, 90.0, dist));
         } else if ((vBits & 2) != 0) {
             n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
             if (dot(n, v) < 0.0) n = -n;

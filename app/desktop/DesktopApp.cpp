@@ -113,9 +113,12 @@ struct StatsTotals {
     long long renderers = 0;
     double renderMs = 0;
     double drawListMs = 0;
+    double commandMs = 0;
     double frameMs = 0;
     long long gpuFrames = 0;
     double gpuMs = 0;
+    long long intervals = 0;
+    double intervalMs = 0;  // from one swap to the next, waits included
 };
 
 }  // namespace
@@ -241,6 +244,7 @@ int run(const Options& o) {
         const bool fixedStep = stepFps > 0;
         // The first frames compile shaders and render text: counted apart from the steady state.
         const long long warmUp = o.frames < 0 || o.frames > 20 ? 10 : 1;
+        SteadyClock::time_point lastSwap = SteadyClock::now();
         for (long long frame = 0; running && (o.frames < 0 || frame < o.frames); ++frame) {
             // Waits for the frame's slot first, so that input gathered while waiting is not a frame late.
             int target = rt.targetFrameRate;
@@ -316,6 +320,7 @@ int run(const Options& o) {
                 totals.renderers += s.renderersDrawn;
                 totals.renderMs += renderMs;
                 totals.drawListMs += sceneRenderer.drawListMilliseconds();
+                totals.commandMs += sceneRenderer.commandMilliseconds();
                 totals.frameMs += tickMs;
                 if (s.gpuMilliseconds >= 0) {
                     ++totals.gpuFrames;
@@ -340,6 +345,12 @@ int run(const Options& o) {
                 if (!finalShotWritten) status = 1;
             }
             window->swap();
+            const auto swapped = SteadyClock::now();
+            if (frame > warmUp) {
+                ++totals.intervals;
+                totals.intervalMs += std::chrono::duration<double, std::milli>(swapped - lastSwap).count();
+            }
+            lastSwap = swapped;
         }
         if (!o.screenshot.empty() && !finalShotWritten && status == 0) {  // the game quit early
             engine::Log::errorFormat("[Desktop] no screenshot: the run ended after {0} of {1} frames",
@@ -354,15 +365,18 @@ int run(const Options& o) {
             const double n = static_cast<double>(totals.frames);
             engine::Log::infoFormat(
                 "[Desktop] {0} frames after {1} warm-up: {2:.1f} draw calls per frame (at most {3}), {4:.0f} "
-                "renderers, render CPU {5:.3f} ms (draw lists {6:.3f} ms), frame CPU {7:.3f} ms, render GPU {8}, "
-                "{9}x multisampling",
+                "renderers, render CPU {5:.3f} ms (draw lists {6:.3f} ms, 3D commands {10:.3f} ms), frame CPU {7:.3f} "
+                "ms, render GPU {8}, {9}x multisampling, {11} between frames",
                 totals.frames, warmUp, static_cast<double>(totals.drawCalls) / n, totals.maxDrawCalls,
                 static_cast<double>(totals.renderers) / n, totals.renderMs / n, totals.drawListMs / n,
                 totals.frameMs / n,
                 totals.gpuFrames > 0
                     ? fmt::format("{0:.3f} ms", totals.gpuMs / static_cast<double>(totals.gpuFrames))
                     : std::string("unknown"),
-                sceneRenderer.samples());
+                sceneRenderer.samples(), totals.commandMs / n,
+                totals.intervals > 0
+                    ? fmt::format("{0:.3f} ms", totals.intervalMs / static_cast<double>(totals.intervals))
+                    : std::string("unknown"));
         }
         engine::Log::infoFormat("[Desktop] ran {0} frames", engine::Time::frameCount());
     }

@@ -111,6 +111,7 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::render(const engine::RenderWorld& world, int width, int height, long long frame,
                            engine::RenderStats& stats) {
     buildMilliseconds_ = 0;
+    const auto start = std::chrono::steady_clock::now();
     target_.begin(width, height);
     glEnable(GL_SCISSOR_TEST);
     const std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
@@ -124,6 +125,8 @@ void SceneRenderer::render(const engine::RenderWorld& world, int width, int heig
     for (engine::Camera* camera : cameras) drawCamera(world, *camera, width, height, frame, stats);
     stats.cameras += static_cast<int>(cameras.size());
     glDisable(GL_SCISSOR_TEST);
+    commandMilliseconds_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     target_.present();
     if (frame % 60 == 0) meshes_.sweep(frame);
 }

@@ -8,7 +8,7 @@
 // world-space texts facing the camera.
 //
 // The main light is the brightest enabled directional light; it casts shadows unless its
-// `shadows` is None (Hard: one filtered lookup, Soft: nine).
+// `shadows` is None (Hard: one filtered lookup, Soft: four).
 
 #include "app/desktop/DrawList.h"
 #include "app/desktop/FrameTarget.h"
@@ -45,6 +45,9 @@ public:
 
     // CPU time the last render() spent gathering and sorting what to draw (the rest is submission).
     [[nodiscard]] double drawListMilliseconds() const noexcept { return buildMilliseconds_; }
+    // CPU time the last render() spent before handing the frame to the window: gathering and
+    // issuing its commands, without waiting for the GPU to finish them (which present() may do).
+    [[nodiscard]] double commandMilliseconds() const noexcept { return commandMilliseconds_; }
 
     // Size of the shadow map in texels (square).
     static constexpr int kShadowMapSize = 2048;
@@ -83,6 +86,7 @@ private:
     unsigned int instanceBuffer_ = 0;
     Texture disc_;  // soft round particle
     double buildMilliseconds_ = 0;
+    double commandMilliseconds_ = 0;
 };
 
 }  // namespace desktop

@@ -127,11 +127,12 @@ float mainLightVisibility(vec3 n, float facing) {
     if (uShadowMode == 1) {
         lit = texture(uShadowMap, c);
     } else {
-        // Nine bilinear comparisons, each of four texels: a soft edge about three texels wide.
-        lit = 0.0;
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(c.xy + vec2(x, y) * 1.5 * uShadowTexel, c.z));
-        lit /= 9.0;
+        // Four bilinear comparisons, each of four texels: a soft edge about three texels wide.
+        vec2 o = vec2(0.75 * uShadowTexel);
+        lit = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-o.x, -o.y), c.z)) +
+                      texture(uShadowMap, vec3(c.xy + vec2(o.x, -o.y), c.z)) +
+                      texture(uShadowMap, vec3(c.xy + vec2(-o.x, o.y), c.z)) +
+                      texture(uShadowMap, vec3(c.xy + vec2(o.x, o.y), c.z)));
     }
     return mix(1.0, lit, uShadowStrength);
 }
@@ -163,7 +164,7 @@ void main() {
         for (int i = 0; i < uDirCount; ++i) {
             float facing = dot(n, -uDirDirection[i]);
             float k = max(facing, 0.0);
-            if (i == 0) k *= mainLightVisibility(n, clamp(facing, 0.0, 1.0));
+            if (i == 0 && k > 0.0) k *= mainLightVisibility(n, facing);
             light += uDirColor[i] * k;
             if (water && k > 0.0) specular += uDirColor[i] * pow(max(dot(reflect(uDirDirection[i], n), v), 0.0), 80.0) * k;
         }

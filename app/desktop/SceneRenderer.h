@@ -50,7 +50,7 @@ public:
     [[nodiscard]] double commandMilliseconds() const noexcept { return commandMilliseconds_; }
 
     // Size of the shadow map in texels (square).
-    static constexpr int kShadowMapSize = 2048;
+    static constexpr int kShadowMapSize = 1024;
 
 private:
     void drawCamera(const engine::RenderWorld& world, engine::Camera& camera, int width, int height,

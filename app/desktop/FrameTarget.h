@@ -3,7 +3,7 @@
 // colour buffer that stores linear light with sRGB encoding (so blending happens in linear light),
 // and its depth buffer. present() averages the samples in linear light and writes display values
 // into the window's framebuffer, where the UI is drawn on top. (A shader does the resolve: on the
-// software rasteriser a framebuffer blit between these formats costs ten times as much.)
+// software rasteriser it measured cheaper than framebuffer blits through a resolve buffer.)
 //
 // Fallbacks, in order, when the driver refuses: fewer samples, then one sample, then no offscreen
 // buffer at all (drawing straight into the window; the shaders then encode their output

@@ -112,6 +112,7 @@ struct StatsTotals {
     long long drawCalls = 0;
     int maxDrawCalls = 0;
     long long renderers = 0;
+    long long culled = 0;
     double renderMs = 0;
     double drawListMs = 0;
     double commandMs = 0;
@@ -328,6 +329,7 @@ int run(const Options& o) {
                 totals.drawCalls += s.drawCalls;
                 totals.maxDrawCalls = std::max(totals.maxDrawCalls, s.drawCalls);
                 totals.renderers += s.renderersDrawn;
+                totals.culled += s.renderersCulled;
                 totals.renderMs += renderMs;
                 totals.drawListMs += sceneRenderer.drawListMilliseconds();
                 totals.commandMs += sceneRenderer.commandMilliseconds();
@@ -375,7 +377,7 @@ int run(const Options& o) {
             const double n = static_cast<double>(totals.frames);
             engine::Log::infoFormat(
                 "[Desktop] {0} frames after {1} warm-up: {2:.1f} draw calls per frame (at most {3}), {4:.0f} "
-                "renderers, render CPU {5:.3f} ms (draw lists {6:.3f} ms, 3D commands {10:.3f} ms), frame CPU {7:.3f} "
+                "renderers ({12:.0f} outside the view), render CPU {5:.3f} ms (draw lists {6:.3f} ms, 3D commands {10:.3f} ms), frame CPU {7:.3f} "
                 "ms, render GPU {8}, {9}x multisampling, {11} between frames",
                 totals.frames, warmUp, static_cast<double>(totals.drawCalls) / n, totals.maxDrawCalls,
                 static_cast<double>(totals.renderers) / n, totals.renderMs / n, totals.drawListMs / n,
@@ -386,7 +388,8 @@ int run(const Options& o) {
                 sceneRenderer.samples(), totals.commandMs / n,
                 totals.intervals > 0
                     ? fmt::format("{0:.3f} ms", totals.intervalMs / static_cast<double>(totals.intervals))
-                    : std::string("unknown"));
+                    : std::string("unknown"),
+                static_cast<double>(totals.culled) / n);
         }
         engine::Log::infoFormat("[Desktop] ran {0} frames", engine::Time::frameCount());
     }

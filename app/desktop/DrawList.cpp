@@ -8,7 +8,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 
+#include <glm/gtc/matrix_access.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace desktop {
@@ -32,6 +35,19 @@ MaterialLook MaterialLook::of(const engine::Material* material) {
     look.flatShading = material->getFloat("_FlatShading") > 0.5f;
     return look;
 }
+
+namespace {
+
+// A local box carried into the world: the centre moved, the extents through |M|.
+void worldBox(const engine::Matrix4x4& model, const engine::Bounds& local, engine::Vector3& centre,
+              engine::Vector3& extents) {
+    const glm::mat3 m(model);
+    const glm::mat3 a(glm::abs(m[0]), glm::abs(m[1]), glm::abs(m[2]));
+    centre = engine::Vector3(model * engine::Vector4(local.center, 1.0f));
+    extents = a * local.extents;
+}
+
+}  // namespace
 
 size_t DrawListBuilder::GroupKeyHash::operator()(const GroupKey& k) const noexcept {
     size_t h = std::hash<const void*>()(k.mesh);
@@ -98,6 +114,18 @@ void DrawListBuilder::build(const std::vector<engine::Renderer*>& renderers, con
     const engine::Transform& cam = camera.transform();
     const engine::Vector3 camPos = cam.position();
     const engine::Vector3 camForward = cam.forward();
+    // The view's six planes (normals inward) from the clip-space bounds -w <= x, y <= w, 0 <= z <= w.
+    const engine::Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    const engine::Vector4 row[4] = {glm::row(vp, 0), glm::row(vp, 1), glm::row(vp, 2), glm::row(vp, 3)};
+    const engine::Vector4 planes[6] = {row[3] + row[0], row[3] - row[0], row[3] + row[1],
+                                       row[3] - row[1], row[2],          row[3] - row[2]};
+    auto inView = [&](const engine::Vector3& centre, const engine::Vector3& extents) {
+        for (const engine::Vector4& p : planes) {
+            const engine::Vector3 n(p);
+            if (glm::dot(n, centre) + p.w < -glm::dot(extents, glm::abs(n))) return false;
+        }
+        return true;
+    };
 
     for (engine::Renderer* r : renderers) {
         auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
@@ -105,8 +133,7 @@ void DrawListBuilder::build(const std::vector<engine::Renderer*>& renderers, con
         const int layer = mr->sceneObject().layer();
         const bool casts = casterMask && mr->shadowCastingMode != engine::ShadowCastingMode::Off &&
                            layer >= 0 && layer < 32 && ((static_cast<unsigned>(*casterMask) >> layer) & 1u);
-        const bool seen =
-            camera.drawsLayer(layer) && mr->shadowCastingMode != engine::ShadowCastingMode::ShadowsOnly;
+        bool seen = camera.drawsLayer(layer) && mr->shadowCastingMode != engine::ShadowCastingMode::ShadowsOnly;
         if (!casts && !seen) continue;
         const engine::Mesh* mesh = mr->mesh();
         if (!mesh || mesh->indices().empty()) continue;
@@ -122,6 +149,15 @@ void DrawListBuilder::build(const std::vector<engine::Renderer*>& renderers, con
         it.model = mr->transform().localToWorldMatrix();
         it.mirrored = glm::determinant(glm::mat3(it.model)) < 0.0f;
         it.depth = glm::dot(engine::Vector3(it.model[3]) - camPos, camForward);
+        if (seen) {
+            engine::Vector3 centre, extents;
+            worldBox(it.model, mesh->bounds(), centre, extents);
+            if (l.water) extents.y += std::abs(l.params.x);  // the waves rise above the mesh
+            if (!inView(centre, extents)) {
+                seen = false;
+                ++out.culled;
+            }
+        }
         if (seen) (l.transparent ? transparent_ : opaque_).push_back(it);
         // Blended surfaces and water let the light through.
         if (casts && !l.transparent && !l.water)
@@ -191,11 +227,8 @@ void DrawListBuilder::buildCasters(DrawList& out) {
             InstanceData d;
             d.model = casterItems_[static_cast<size_t>(i)].second;
             out.instances.push_back(d);
-            // The local box carried into the world: the centre moved, the extents through |M|.
-            const glm::mat3 m(d.model);
-            const glm::mat3 a(glm::abs(m[0]), glm::abs(m[1]), glm::abs(m[2]));
-            const engine::Vector3 centre(d.model * engine::Vector4(local.center, 1.0f));
-            const engine::Vector3 extents = a * local.extents;
+            engine::Vector3 centre, extents;
+            worldBox(d.model, local, centre, extents);
             if (out.casterBounds) {
                 out.casterBounds->encapsulate(centre - extents);
                 out.casterBounds->encapsulate(centre + extents);

@@ -84,18 +84,21 @@ struct DrawList {
     std::vector<CasterBatch> casters;
     // World bounds of every caster (empty when there is none).
     std::optional<engine::Bounds> casterBounds;
+    // Renderers of the camera's layers left out because their bounds lie outside its view.
+    int culled = 0;
     void clear() {
         instances.clear();
         batches.clear();
         casters.clear();
         casterBounds.reset();
+        culled = 0;
     }
 };
 
 class DrawListBuilder {
 public:
-    // The renderers (enabled, active, with a mesh) that `camera` draws by its culling mask;
-    // renderers that only cast shadows are left out. With `casterMask` the shadow casters of the
+    // The renderers (enabled, active, with a mesh) that `camera` draws by its culling mask and
+    // whose bounds meet its view; renderers that only cast shadows are left out. With `casterMask` the shadow casters of the
     // layers it holds are listed too: opaque renderers whose casting mode is not Off, wherever
     // they are (a shadow falls into view from outside it).
     void build(const std::vector<engine::Renderer*>& renderers, const engine::Camera& camera, DrawList& out,

@@ -155,6 +155,7 @@ void SceneRenderer::drawCamera(const engine::RenderWorld& world, engine::Camera&
     for (const CasterBatch& b : list_.casters) casters += b.count;
     stats.renderersDrawn += static_cast<int>(list_.instances.size()) - casters;
     stats.shadowCasters += casters;
+    stats.renderersCulled += list_.culled;
 
     if (!list_.instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);

@@ -58,6 +58,7 @@ protected:
 TEST_F(DrawListTest, ThousandsOfSimilarMeshesMakeOneBatchWhateverTheirColours) {
     // Hair tufts: one mesh, shared and per-renderer materials of different colours.
     auto green = material(Color::green());
+    camera->transform().setPosition({50, 0, -200});  // far enough back to see the whole field
     for (int i = 0; i < 5000; ++i) {
         auto& r = add("Tuft", Mesh::primitive("cube"), green.get(), {float(i % 100), 0, float(i / 100)});
         if (i % 3 == 0) r.material().setColor(Color(0.1f, float(i % 7) / 7.0f, 0.2f));
@@ -146,6 +147,33 @@ TEST_F(DrawListTest, LeavesOutWhatTheCameraDoesNotDraw) {
     ASSERT_EQ(list.instances.size(), 1u);
     camera->cullingMask = -1;
     EXPECT_EQ(build().instances.size(), 2u);
+}
+
+TEST_F(DrawListTest, LeavesOutWhatLiesOutsideTheViewButStillCastsItsShadow) {
+    // The camera at z -10 looks along +Z with a 60-degree view, a square aspect and a far plane at 1000.
+    camera->setAspect(1.0f);
+    auto solid = material(Color::white());
+    auto water = material(Color::blue(), "Water");
+    water->setFloat("_WaveHeight", 2.0f);
+    Mesh& cube = Mesh::primitive("cube");
+    add("Ahead", cube, solid.get(), {0, 0, 10});
+    add("Half in at the edge", cube, solid.get(), {6.0f, 0, 0});  // the view's edge at z 0 is near x 5.8
+    add("Behind", cube, solid.get(), {0, 0, -20});
+    add("Far left", cube, solid.get(), {-200, 0, 10});
+    add("Beyond the far plane", cube, solid.get(), {0, 0, 2000});
+    // A sea just below the view (whose bottom edge lies at y -11.5 there) with waves reaching into it.
+    auto& sea = add("Sea", Mesh::primitive("plane"), water.get(), {0, -12.5f, 10});
+    sea.transform().setLocalScale({0.1f, 1, 0.1f});
+
+    const DrawList list = build(-1);
+    int drawn = 0;
+    for (const Batch& b : list.batches) drawn += b.count;
+    EXPECT_EQ(drawn, 3);  // ahead, at the edge, the sea
+    EXPECT_EQ(list.culled, 3);
+    // The shadow map still holds every cube: a shadow falls into view from outside it.
+    int casting = 0;
+    for (const desktop::CasterBatch& b : list.casters) casting += b.count;
+    EXPECT_EQ(casting, 5);
 }
 
 TEST_F(DrawListTest, ShadowCastersFollowTheRenderersCastingModeAndTheLightsLayers) {

@@ -79,14 +79,14 @@ TEST(Window, AClickReachesTheButtonOnlyOverIt) {
 }
 
 TEST(Window, FiveThousandSimilarMeshesTakeFewDrawCalls) {
-    // A field of tufts on the ground, lit by a sun without and with (soft) shadows.
+    // A field of tufts on the ground, all in view, lit by a sun without and with (soft) shadows.
     for (const int shadows : {0, 2}) {
         SCOPED_TRACE(shadows ? "with shadows" : "without shadows");
         TempDir dir;
         dir.write("build.json", R"({"scenes": ["scenes/Field"]})");
         dir.write("materials/Hair.json", R"({"type": "Material", "fields": {"color": "#C9A66B"}})");
         std::string objects = fmt::format(
-            R"({{"id": 1, "name": "Camera", "tag": "MainCamera", "position": [0, 40, -30], "rotation": [50, 0, 0],)"
+            R"({{"id": 1, "name": "Camera", "tag": "MainCamera", "position": [0, 95, -45], "rotation": [50, 0, 0],)"
             R"( "components": [{{"type": "Camera", "id": 2, "fields": {{"clearFlags": 1}}}}]}},)"
             R"({{"id": 3, "name": "Sun", "rotation": [50, -30, 0], "components": [{{"type": "Light", "id": 4,)"
             R"( "fields": {{"shadows": {0}}}}}]}},)"
@@ -108,13 +108,15 @@ TEST(Window, FiveThousandSimilarMeshesTakeFewDrawCalls) {
         ASSERT_EQ(run.status, 0) << run.output;
         const size_t at = run.output.find("draw calls per frame (at most ");
         ASSERT_NE(at, std::string::npos) << run.output;
-        int most = -1, renderers = -1;
-        ASSERT_EQ(std::sscanf(run.output.c_str() + at, "draw calls per frame (at most %d), %d renderers", &most,
-                              &renderers),
-                  2)
+        int most = -1, renderers = -1, culled = -1;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + at,
+                              "draw calls per frame (at most %d), %d renderers (%d outside the view)", &most,
+                              &renderers, &culled),
+                  3)
             << run.output;
         EXPECT_LE(most, 50) << run.output;
-        EXPECT_EQ(renderers, 5001) << run.output;  // every tuft drawn, and the ground
+        EXPECT_EQ(renderers, 5001) << run.output;  // the camera sees every tuft, and the ground
+        EXPECT_EQ(culled, 0) << run.output;
         std::printf("%s", run.output.c_str());
     }
 }

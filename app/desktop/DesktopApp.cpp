@@ -19,6 +19,7 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/ui/Button.h"
 
@@ -320,6 +321,13 @@ int run(const Options& o) {
             // The first scene loads at the end of the first frame, after that frame was drawn: draw
             // it again, so that the first frame shown already holds the scene.
             if (drewWithoutScene && !rt.scenes().empty() && !rt.hasQuit()) draw();
+            if (frame == 0 && loadError.empty() && !rt.hasQuit() && engine::Camera::allCamerasCount() == 0) {
+                const engine::Scene* first = rt.activeScene();
+                engine::Log::warningFormat(
+                    "[Desktop] the scene '{0}' has no camera, so the window shows nothing but its UI; --scene "
+                    "starts another (the build list holds: {1})",
+                    first ? first->name() : std::string("?"), sceneNames());
+            }
             const double tickMs = millisecondsSince(tickStart);
             if (!loadError.empty()) {
                 status = 2;  // the runtime has logged the message

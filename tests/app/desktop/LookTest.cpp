@@ -173,17 +173,19 @@ TEST(Look, FullScreenDrawsTheWholeScreen) {
     EXPECT_GT(brightness(png.at(1275, 1019)), 300);
 }
 
-TEST(Look, WithoutASceneTheWindowOpensTheFirstOfTheBuildList) {
+TEST(Look, AStartSceneWithoutACameraSaysHowToSeeAnother) {
+    // Build index 0 holds only the start-up objects until the levels exist.
     TempDir dir;
-    const auto file = dir.path() / "start.png";
-    const PlayerRun run = runPlayer(fmt::format("--assets '{0}' --data-dir '{1}' --frames 3 --screenshot '{2}'", kAssets,
-                                                (dir.path() / "data").string(), file.string()));
+    const PlayerRun run = runPlayer(fmt::format("--assets '{0}' --data-dir '{1}' --frames 3", kAssets,
+                                                (dir.path() / "data").string()));
     ASSERT_EQ(run.status, 0) << run.output;
-    const Png png = loadPng(file);
-    ASSERT_EQ(png.width, 540);
-    const Png::Pixel cube = png.at(270, 480);  // the demo's cube
-    EXPECT_GT(cube.r, cube.g + 60);
-    EXPECT_NE(run.output.find("[Database::Awake]"), std::string::npos) << run.output;  // with the start-up objects
+    EXPECT_NE(run.output.find("[Desktop] the scene 'Bootstrap' has no camera, so the window shows nothing but its "
+                              "UI; --scene starts another (the build list holds: Bootstrap, Demo"),
+              std::string::npos)
+        << run.output;
+    // A scene with a camera says nothing of the kind.
+    const PlayerRun demo = runPlayer(demoArgs(dir, "--frames 3"));
+    EXPECT_EQ(demo.output.find("has no camera"), std::string::npos) << demo.output;
 }
 
 // A small scene of its own: a level camera (at y 1, looking along +Z) over nothing but sky, one

@@ -24,10 +24,10 @@ std::size_t indexOf(const std::vector<std::string>& texts, const std::string& pa
     return texts.size();
 }
 
-TEST_F(BootstrapTest, TheBootstrapSceneStartsTheApplicationAndSurvivesBeingLoadedAgain) {
+TEST_F(BootstrapTest, SceneZeroStartsTheApplicationAndSurvivesBeingLoadedAgain) {
     engine::LogCapture log;
-    ASSERT_GE(engine::Scenes::buildList().indexOf("Bootstrap"), 0);
-    auto op = engine::Scenes::load("Bootstrap");
+    ASSERT_GE(engine::Scenes::sceneCountInBuildSettings(), 1);
+    auto op = engine::Scenes::load(0);
     frames(1);
     ASSERT_TRUE(op->isDone()) << op->error();
     ASSERT_TRUE(op->error().empty()) << op->error();
@@ -49,7 +49,7 @@ TEST_F(BootstrapTest, TheBootstrapSceneStartsTheApplicationAndSurvivesBeingLoade
     EXPECT_LT(started, texts.size());
     EXPECT_LT(analytics, started);
 
-    engine::Scenes::load("Bootstrap");
+    engine::Scenes::load(0);
     frames(2);
     EXPECT_EQ(Dispatcher::instance(), dispatcher);
     EXPECT_EQ(ApplicationInitializer::instance(), init);

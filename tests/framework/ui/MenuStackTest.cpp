@@ -147,6 +147,13 @@ TEST_F(MenuStackTest, AMenuUnderASheetStaysOnScreenThroughAPushAndPopAndIsShownA
     EXPECT_TRUE(active(home));
     EXPECT_FALSE(active(sheet));
     EXPECT_NEAR(sheet.menu()->anchoredPosition().y, 800.0f, 1e-3f);
+
+    // Dismissing brings the menu underneath back even when it was hidden behind the sheet.
+    manager->present(StackMenuType::Sheet, 0.0f);
+    manager->hide(StackMenuType::Home);
+    manager->dismiss(0.0f);
+    EXPECT_TRUE(active(home));
+    EXPECT_FALSE(active(sheet));
 }
 
 }  // namespace

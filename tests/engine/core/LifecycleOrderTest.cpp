@@ -139,6 +139,7 @@ TEST_F(LifecycleOrderTest, AComponentThatNeverWokeGetsNoOnDestroy) {
         SCOPED_TRACE(c.what);
         log.clear();
         SceneObject& parent = createObject("parent");
+        const Ref<SceneObject> parentRef(&parent);  // one case destroys it
         SceneObject& o = createObject("o");
         o.transform().setParent(&parent.transform());
         if (std::string(c.what) == "child of an inactive parent")
@@ -149,7 +150,7 @@ TEST_F(LifecycleOrderTest, AComponentThatNeverWokeGetsNoOnDestroy) {
         c.destroy(o, h);
         frames(1);
         EXPECT_TRUE(log.empty()) << log.front();
-        destroyImmediate(parent);
+        if (parentRef) destroyImmediate(parentRef.get());
     }
 }
 

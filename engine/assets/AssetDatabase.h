@@ -8,6 +8,7 @@
 #include "engine/reflect/AssetLinks.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,21 @@ public:
     [[nodiscard]] std::string pathOf(const Object* obj) const;
     const BuildList& buildList();
 
+    // Template files being read, outermost first, so that a template that includes itself (directly
+    // or through others, from a template or from a scene entry) is an error instead of endless
+    // recursion. beginInclude throws std::runtime_error naming the chain ("a -> b -> a"), or when
+    // templates nest deeper than kMaxIncludeDepth; every successful beginInclude needs an
+    // endInclude.
+    static constexpr size_t kMaxIncludeDepth = 32;
+    void beginInclude(const std::string& normalisedPath);
+    void endInclude() noexcept;
+
+    // Assets that are not JSON documents (audio clips, ...): when no "<path>.json" exists, each
+    // loader is asked in turn with the path; the first asset returned is kept like a loaded one.
+    // A loader returns nullptr when it has no file for the path, and logs its own errors.
+    using FileLoader = std::function<std::unique_ptr<Asset>(const std::string& normalisedPath)>;
+    static void addFileLoader(FileLoader loader);
+
     // Objects of the prototypes live here: a scene that never runs.
     [[nodiscard]] Scene& prototypes() { return *prototypes_; }
 
@@ -43,7 +59,7 @@ private:
     std::unique_ptr<Scene> prototypes_;
     std::optional<BuildList> buildList_;
     AssetLinks previousLinks_;
-    std::vector<std::string> loading_;  // guards against templates that contain themselves
+    std::vector<std::string> loading_;  // the include chain, see beginInclude
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/assets/AssetDatabase.h"
 
 #include "engine/assets/SceneDocument.h"
+#include "engine/core/CoreAccess.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -24,8 +25,25 @@ std::string readText(const std::filesystem::path& p, bool& ok) {
 }  // namespace
 
 AssetDatabase::AssetDatabase() : prototypes_(std::make_unique<Scene>("Prototypes", -1, "")) {
-    previousLinks_ = setAssetLinks(
-        {[this](const std::string& p) { return load(p); }, [this](const Object* o) { return pathOf(o); }});
+    CoreAccess::markAssetOwned(*prototypes_);
+    // The links reach the database of whichever runtime is current, so they never point at a
+    // database that is gone (runtimes may end in any order).
+    static const bool installed = [] {
+        auto db = []() -> AssetDatabase* {
+            Runtime* rt = Runtime::currentOrNull();
+            return rt ? rt->findModule<AssetDatabase>() : nullptr;
+        };
+        setAssetLinks({[db](const std::string& p) -> Object* {
+                           AssetDatabase* d = db();
+                           return d ? d->load(p) : nullptr;
+                       },
+                       [db](const Object* o) {
+                           AssetDatabase* d = db();
+                           return d ? d->pathOf(o) : std::string();
+                       }});
+        return true;
+    }();
+    (void)installed;
 }
 
 namespace {
@@ -47,7 +65,6 @@ AssetDatabase::~AssetDatabase() {
     prototypes_.reset();
     assets_.clear();
     unnamed_.clear();
-    setAssetLinks(previousLinks_);
 }
 
 AssetDatabase& AssetDatabase::current() { return Runtime::current().module<AssetDatabase>(); }
@@ -95,12 +112,21 @@ Object* AssetDatabase::load(std::string_view rawPath) {
             ~Pop() { v.pop_back(); }
         } pop{loading_};
         SceneDocument d(std::move(doc), path);
-        auto roots = d.createObjects(*prototypes_, false);
-        if (roots.size() != 1)
-            throw std::runtime_error(fmt::format("{0}: a template must have exactly one root object", path));
+        std::vector<SceneObject*> roots;
+        // Committed to the cache only once complete: a template that fails reports the same error
+        // at every load, and nothing half-built is handed out.
+        try {
+            roots = d.createObjects(*prototypes_, false);
+            if (roots.size() != 1)
+                throw std::runtime_error(
+                    fmt::format("{0}: a template must have exactly one root object", path));
+            d.applyFields();
+        } catch (...) {
+            for (SceneObject* r : d.createdRoots()) CoreAccess::destroyPrototype(*r);
+            throw;
+        }
         templates_[path] = roots[0];
         paths_[roots[0]] = path;
-        d.applyFields();
         return roots[0];
     }
     const Value* type = doc.find("type");

@@ -32,7 +32,8 @@ public:
     [[nodiscard]] std::string pathOf(const Object* obj) const;
     const BuildList& buildList();
 
-    // Objects of the prototypes live here: a scene that never runs.
+    // Objects of the prototypes live here: a scene that never runs. Its objects belong to the
+    // database: destroying one through a handle is refused.
     [[nodiscard]] Scene& prototypes() { return *prototypes_; }
 
 private:
@@ -42,7 +43,6 @@ private:
     std::vector<std::unique_ptr<Asset>> unnamed_;
     std::unique_ptr<Scene> prototypes_;
     std::optional<BuildList> buildList_;
-    AssetLinks previousLinks_;
     std::vector<std::string> loading_;  // guards against templates that contain themselves
 };
 

@@ -29,16 +29,13 @@ AssetDatabase::AssetDatabase() : prototypes_(std::make_unique<Scene>("Prototypes
     // The links reach the database of whichever runtime is current, so they never point at a
     // database that is gone (runtimes may end in any order).
     static const bool installed = [] {
-        auto db = []() -> AssetDatabase* {
-            Runtime* rt = Runtime::currentOrNull();
-            return rt ? rt->findModule<AssetDatabase>() : nullptr;
-        };
-        setAssetLinks({[db](const std::string& p) -> Object* {
-                           AssetDatabase* d = db();
-                           return d ? d->load(p) : nullptr;
+        setAssetLinks({[](const std::string& p) -> Object* {
+                           Runtime* rt = Runtime::currentOrNull();
+                           return rt ? rt->module<AssetDatabase>().load(p) : nullptr;
                        },
-                       [db](const Object* o) {
-                           AssetDatabase* d = db();
+                       [](const Object* o) {
+                           Runtime* rt = Runtime::currentOrNull();
+                           AssetDatabase* d = rt ? rt->findModule<AssetDatabase>() : nullptr;
                            return d ? d->pathOf(o) : std::string();
                        }});
         return true;

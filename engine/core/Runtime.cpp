@@ -257,6 +257,13 @@ std::vector<SceneObject*> Runtime::findObjectsWithTag(std::string_view tag) cons
 }
 
 SceneObject& Runtime::createObject(std::string name) {
+    // Made in this runtime (its identity table) even when another runtime is current.
+    Runtime* before = g_current;
+    g_current = this;
+    struct Restore {
+        Runtime* to;
+        ~Restore() { g_current = to; }
+    } restore{before};
     if (!active_) createScene("Untitled");
     return active_->createObject(std::move(name));
 }

@@ -322,4 +322,57 @@ TEST_F(DispatcherTest, HandlerOfADestroyedComponentIsNotCalled) {
     EXPECT_EQ(d.listenerCount("E"), 2u);  // the dispatcher does not notice destroyed listeners
 }
 
+TEST_F(DispatcherTest, CallableRegisteredWithAListenerDiesWithIt) {
+    // The callables capture what lives on the listener: calling them after it is gone would read
+    // freed memory.
+    auto& a = listener("a");
+    auto& b = listener("b");
+    struct Payload {
+        std::string text = "still here, long enough to live on the heap";
+    };
+    auto* owned = &a.sceneObject().addComponent<Listener>();
+    auto payload = std::make_shared<Payload>();
+    std::weak_ptr<Payload> weak = payload;
+    d.add("E", a.sceneObject(),
+          EventHandler<int>(static_cast<const void*>(owned), [owned, p = std::move(payload)](engine::Object*, Event<int>&) {
+              g_calls->push_back(owned->label + p->text);
+          }));
+    d.add("E", b.sceneObject(), EventHandler<int>(&b, [&b](engine::Object*, Event<int>& e) {
+              g_calls->push_back(b.label + ":" + std::to_string(e.data()));
+          }));
+    engine::destroyImmediate(&a.sceneObject());
+    engine::destroyImmediate(&b);  // the identity of b's callable: a destroyed component
+    broadcast();
+    EXPECT_TRUE(calls.empty());
+    // The dead entry was dropped (with what its callable held); b's object still listens.
+    EXPECT_EQ(d.listenerCount("E"), 1u);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(DispatcherTest, ManyAddsAndRemovesKeepOrderAndEntries) {
+    // Holes left by removals are compacted now and then; what remains keeps its order.
+    std::vector<Listener*> ls;
+    for (int i = 0; i < 40; ++i) {
+        ls.push_back(&listener("l" + std::to_string(i)));
+        listen(*ls.back());
+    }
+    for (int i = 0; i < 40; ++i)
+        if (i % 3 != 0) d.remove("E", ls[i]->sceneObject(), ls[i]->handler());
+    broadcast();
+    std::vector<std::string> want;
+    for (int i = 0; i < 40; i += 3) want.push_back("l" + std::to_string(i) + ":1");
+    EXPECT_EQ(calls, want);
+    EXPECT_EQ(d.listenerCount("E"), want.size());
+    // Handlers piled up under one listener come off last first, then first last.
+    auto& one = listener("one");
+    for (int i = 0; i < 100; ++i) d.add("Many", one.sceneObject(), one.handler());
+    EXPECT_EQ(d.handlerCount("Many", one.sceneObject()), 100u);
+    for (int i = 0; i < 100; ++i) d.remove("Many", one.sceneObject(), one.handler());
+    EXPECT_FALSE(d.hasEvent("Many"));
+    // Names come and go without disturbing each other's lookups.
+    for (int i = 0; i < 70; ++i) d.add("N" + std::to_string(i), one.sceneObject(), one.handler());
+    for (int i = 0; i < 70; i += 2) d.remove("N" + std::to_string(i), one.sceneObject(), one.handler());
+    for (int i = 0; i < 70; ++i) EXPECT_EQ(d.hasEvent("N" + std::to_string(i)), i % 2 == 1) << i;
+}
+
 }  // namespace dispatcher_test

@@ -159,7 +159,8 @@ void Runtime::processSceneLoads() {
         } catch (const std::exception& e) {
             Log::error(e.what());
             l.op->error_ = e.what();
-            if (onLoadError) onLoadError(e.what());
+            // Called from a copy: the handler may replace itself.
+            if (auto report = onLoadError) report(e.what());
             finishOp(*l.op);
             continue;
         }

@@ -3,6 +3,7 @@
 #include "app/desktop/FontLocator.h"
 #include "app/desktop/FramePacer.h"
 #include "app/desktop/InputBridge.h"
+#include "app/desktop/InputScript.h"
 #include "app/desktop/QuadBatch.h"
 #include "app/desktop/RenderModule.h"
 #include "app/desktop/SceneRenderer.h"
@@ -202,6 +203,14 @@ int run(const Options& o) {
             return 2;
         }
 
+        InputScript script;
+        try {
+            if (!o.inputScript.empty()) script = InputScript::load(o.inputScript);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+
         FramePacer pacer;
         StatsTotals totals;
         bool screenshotKey = false;
@@ -225,6 +234,7 @@ int run(const Options& o) {
             }
             if (o.click && frame == o.clickFrame + 2)
                 pushClick(window->id(), SDL_MOUSEBUTTONUP, o.click->first, o.click->second);
+            script.pushDue(window->id(), frame);
 
             SDL_Event e;
             while (SDL_PollEvent(&e)) {

@@ -375,4 +375,55 @@ TEST_F(DispatcherTest, ManyAddsAndRemovesKeepOrderAndEntries) {
     for (int i = 0; i < 70; ++i) EXPECT_EQ(d.hasEvent("N" + std::to_string(i)), i % 2 == 1) << i;
 }
 
+TEST_F(DispatcherTest, TheSendersOwnHandlerCanStopPropagation) {
+    auto& parent = listener("parent");
+    auto& child = listener("child", &parent.sceneObject());
+    child.also = [](engine::Object*, Event<int>& e) { e.setStopPropagate(true); };
+    listen(parent);
+    listen(child);
+    Event<int> e("E", 4);
+    d.propagate(&child.sceneObject(), e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"child:4<child"}));
+}
+
+TEST_F(DispatcherTest, AnEmptyHandlerRegistersNothing) {
+    auto& a = listener("a");
+    d.add("E", a.sceneObject(), EventHandler<int>());
+    d.add("E", EventHandler<int>());
+    EXPECT_FALSE(d.hasEvent("E"));
+    EXPECT_EQ(d.eventCount(), 0u);
+}
+
+TEST_F(DispatcherTest, NamesAreFoundAtEveryFillOfTheNameIndex) {
+    // The index doubles when half full: counts around 16, 32 and 64 names cross its sizes.
+    auto& a = listener("a");
+    for (int n : {15, 16, 17, 31, 32, 33, 63, 64, 65}) {
+        const std::string prefix = "N" + std::to_string(n) + "_";
+        for (int i = 0; i < n; ++i) d.add(prefix + std::to_string(i), a.sceneObject(), a.handler());
+        EXPECT_EQ(d.eventCount(), static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) EXPECT_TRUE(d.hasEvent(prefix + std::to_string(i))) << n << " " << i;
+        EXPECT_FALSE(d.hasEvent(prefix + "absent"));
+        calls.clear();
+        Event<int> e(prefix + std::to_string(n - 1), n);
+        d.dispatch(nullptr, e);
+        EXPECT_EQ(calls, (std::vector<std::string>{"a:" + std::to_string(n)}));
+        for (int i = 0; i < n; ++i) d.remove(prefix + std::to_string(i), a.sceneObject(), a.handler());
+        EXPECT_EQ(d.eventCount(), 0u);
+    }
+}
+
+TEST_F(DispatcherTest, ALambdaHandlerThatRemovesItselfWhileRunningFinishesItsCall) {
+    auto& a = listener("a");
+    const int key = 0;
+    EventHandler<int> self;
+    self = EventHandler<int>(&key, [this, &a, &self, text = std::string(80, 'x')](engine::Object*, Event<int>&) {
+        d.remove("E", a.sceneObject(), self);  // frees the stored list while this call runs
+        g_calls->push_back(text.substr(0, 3));
+    });
+    d.add("E", a.sceneObject(), self);
+    broadcast();
+    EXPECT_EQ(calls, (std::vector<std::string>{"xxx"}));
+    EXPECT_FALSE(d.hasEvent("E"));
+}
+
 }  // namespace dispatcher_test

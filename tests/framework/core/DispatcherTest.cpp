@@ -414,13 +414,14 @@ TEST_F(DispatcherTest, NamesAreFoundAtEveryFillOfTheNameIndex) {
 
 TEST_F(DispatcherTest, ALambdaHandlerThatRemovesItselfWhileRunningFinishesItsCall) {
     auto& a = listener("a");
-    const int key = 0;
-    EventHandler<int> self;
-    self = EventHandler<int>(&key, [this, &a, &self, text = std::string(80, 'x')](engine::Object*, Event<int>&) {
-        d.remove("E", a.sceneObject(), self);  // frees the stored list while this call runs
-        g_calls->push_back(text.substr(0, 3));
-    });
-    d.add("E", a.sceneObject(), self);
+    static const int key = 0;
+    // Registered as a temporary: the stored list is the only owner of the lambda. The removal
+    // matches it by identity and frees that list while the lambda runs.
+    d.add("E", a.sceneObject(),
+          EventHandler<int>(&key, [this, &a, text = std::string(80, 'x')](engine::Object*, Event<int>&) {
+              d.remove("E", a.sceneObject(), EventHandler<int>(&key, nullptr));
+              g_calls->push_back(text.substr(0, 3));
+          }));
     broadcast();
     EXPECT_EQ(calls, (std::vector<std::string>{"xxx"}));
     EXPECT_FALSE(d.hasEvent("E"));

@@ -13,6 +13,7 @@
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/Window.h"
 #include "engine/assets/Scenes.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Random.h"
@@ -153,6 +154,8 @@ int run(const Options& o) {
         UiRenderer uiRenderer(textures, *text, quads);
 
         engine::Runtime rt(ro);
+        // The sound device when there is one, else the same mix discarded on the loopback device.
+        engine::AudioOutput::current().open(engine::AudioOutputMode::Auto);
         engine::Random::initState(o.seed ? static_cast<int>(*o.seed)
                                          : static_cast<int>(std::random_device{}()));
         std::string loadError;

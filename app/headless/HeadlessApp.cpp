@@ -3,6 +3,7 @@
 #include "app/headless/Autoplay.h"
 
 #include "engine/assets/Scenes.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
 
 #include <fmt/format.h>
@@ -29,6 +30,8 @@ int run(const Options& options) {
         return 2;
     }
     engine::Runtime rt(ro);
+    // No one listens to a headless run: sounds are mixed in step with the frames and discarded.
+    engine::AudioOutput::current().open(engine::AudioOutputMode::Loopback);
     engine::Random::initState(options.seed);
     std::string loadError;
     rt.onLoadError = [&](const std::string& m) { loadError = m; };

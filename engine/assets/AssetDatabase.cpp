@@ -22,7 +22,13 @@ std::string readText(const std::filesystem::path& p, bool& ok) {
     ss << in.rdbuf();
     return ss.str();
 }
+std::vector<AssetDatabase::FileLoader>& fileLoaders() {
+    static std::vector<AssetDatabase::FileLoader> loaders;
+    return loaders;
+}
 }  // namespace
+
+void AssetDatabase::addFileLoader(FileLoader loader) { fileLoaders().push_back(std::move(loader)); }
 
 AssetDatabase::AssetDatabase() : prototypes_(std::make_unique<Scene>("Prototypes", -1, "")) {
     CoreAccess::markAssetOwned(*prototypes_);
@@ -100,7 +106,17 @@ Object* AssetDatabase::load(std::string_view rawPath) {
         throw std::runtime_error(fmt::format("{0}: the template contains itself", path));
     bool ok = false;
     const std::string text = readText(fileOf(path), ok);
-    if (!ok) return nullptr;
+    if (!ok) {
+        for (const FileLoader& loader : fileLoaders()) {
+            std::unique_ptr<Asset> made = loader(path);
+            if (!made) continue;
+            Asset& ref = *made;
+            if (ref.name().empty()) ref.setName(std::filesystem::path(path).filename().string());
+            adopt(std::move(made), path);
+            return &ref;
+        }
+        return nullptr;
+    }
     Value doc = json::parse(text, path);
     if (doc.find("objects")) {
         loading_.push_back(path);

@@ -31,6 +31,10 @@ public:
     // exists, so references can point anywhere in the file.
     // With `stableIds` the objects take their authored identifiers when `into` is activated.
     std::vector<SceneObject*> createObjects(Scene& into, bool stableIds);
+    // Stage one in slices, for loads spread over frames: each call makes up to `maxEntries` more
+    // entries of the file and returns the share of entries made, 1 once every entry exists and
+    // the parent links are set. Not to be mixed with createObjects on one document.
+    float createObjectsStep(Scene& into, bool stableIds, size_t maxEntries);
     void applyFields();
     // Every root object made so far, templates' included (to undo a build that failed).
     [[nodiscard]] std::vector<SceneObject*> createdRoots() const;
@@ -52,6 +56,7 @@ private:
     void createEntry(const Value& entry, Scene& into, bool stableIds, std::vector<SceneObject*>& roots,
                      std::map<std::int64_t, SceneObject*>& parentsPending);
     [[noreturn]] void fail(const std::string& where, const std::string& what) const;
+    void linkParents(Scene& into);
 
     Value doc_;
     std::string path_;
@@ -61,6 +66,8 @@ private:
     std::vector<SceneObject*> created_;                   // objects made by this document's entries
     std::string idSalt_;
     bool clone_ = false;
+    std::vector<SceneObject*> stepRoots_;  // createObjectsStep's roots so far
+    size_t stepNext_ = 0;                  // its next entry
 };
 
 // The stable instance identifier of the object `localId` of the file `path` (positive, 31 bits).

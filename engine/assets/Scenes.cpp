@@ -24,7 +24,9 @@ int BuildList::indexOf(std::string_view name) const {
 
 namespace {
 
-// Builds a scene file in three stages: read, make objects, set fields.
+// Builds a scene file in stages: read; make the objects, kObjectsPerStep entries at a time; set
+// the fields. The progress reported is the share of that work done, so a large scene's bar rises
+// over several frames.
 class FileSceneSource final : public SceneSource {
 public:
     FileSceneSource(std::string path, int index, std::optional<std::string> text = std::nullopt)
@@ -32,20 +34,24 @@ public:
     std::string sceneName() const override { return std::filesystem::path(path_).stem().string(); }
     std::string scenePath() const override { return path_; }
     int buildIndex() const override { return index_; }
+    static constexpr size_t kObjectsPerStep = 128;
+    static constexpr float kRead = 0.1f;     // share of the work after reading
+    static constexpr float kObjects = 0.8f;  // after making the objects
+
     float buildStep(Scene& into) override {
-        switch (stage_++) {
-            case 0:
-                doc_.emplace(text_ ? SceneDocument(json::parse(*text_, path_), path_)
-                                   : SceneDocument::fromFile(path_));
-                return 1.0f / 3.0f;
-            case 1:
-                doc_->createObjects(into, true);
-                return 2.0f / 3.0f;
-            default:
-                doc_->applyFields();
-                doc_.reset();
-                return 1.0f;
+        if (!doc_) {
+            doc_.emplace(text_ ? SceneDocument(json::parse(*text_, path_), path_)
+                               : SceneDocument::fromFile(path_));
+            return kRead;
         }
+        if (!objectsMade_) {
+            const float made = doc_->createObjectsStep(into, true, kObjectsPerStep);
+            objectsMade_ = made >= 1.0f;
+            return kRead + (kObjects - kRead) * made;
+        }
+        doc_->applyFields();
+        doc_.reset();
+        return 1.0f;
     }
 
 private:
@@ -53,7 +59,7 @@ private:
     int index_;
     std::optional<std::string> text_;
     std::optional<SceneDocument> doc_;
-    int stage_ = 0;
+    bool objectsMade_ = false;
 };
 
 std::shared_ptr<AsyncOperation> failed(const std::string& text) {

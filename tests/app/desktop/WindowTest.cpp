@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 #include <array>
+#include <fstream>
 #include <cstdio>
 #include <string>
 
@@ -316,4 +317,89 @@ TEST(Window, BadSceneOrOptionsExitWithAMessage) {
     EXPECT_NE(run.output.find("X,Y"), std::string::npos) << run.output;
 }
 
+
+// The transitions example: "Go to B" (300 x 90, centred, 80 above the bottom edge) fades the cover
+// in over 0.4 s, then the bar (368 x 22 at 120 below the centre, on a 380 x 34 background) shows
+// while scene B (1,600 cubes) loads, then the cover fades out over B.
+TEST(Window, ASceneReplacementShowsTheFadeAndTheLoadingBarPartWay) {
+    auto shotAt = [](const TempDir& dir, int frames, PlayerRun& run) {
+        const auto shot = dir.path() / fmt::format("at{0}.png", frames);
+        run = runPlayer(fmt::format(
+            "--assets '{0}' --scene TransitionsA --data-dir '{1}' --fps 60 --seed 3 --frames {2} "
+            "--click 270,835 --click-frame 5 --screenshot '{3}'",
+            kAssets, (dir.path() / "data").string(), frames, shot.string()));
+        return loadPng(shot);
+    };
+    auto green = [](Png::Pixel p) { return p.g > 180 && p.r < 160 && p.b < 130; };
+    const Png::Pixel cover{15, 18, 26};
+    const Png::Pixel barBackground{0x3A, 0x41, 0x50};
+    TempDir dir;
+    PlayerRun run;
+
+    // Half-way through the fade: the cover is partly over scene A, no bar yet.
+    const Png fading = shotAt(dir, 19, run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[Desktop] button 'GoToB' clicked"), std::string::npos) << run.output;
+    ASSERT_EQ(fading.width, 540);
+    const Png::Pixel sceneA{0x2E, 0x4A, 0x5A};
+    EXPECT_FALSE(near(fading.at(10, 10), sceneA, 4));
+    EXPECT_FALSE(near(fading.at(10, 10), cover, 4));
+    EXPECT_EQ(fading.count(86, 595, 454, 605, green), 0);
+
+    // Covered, the bar part-way: green on its left, its background on its right.
+    const Png loading = shotAt(dir, 34, run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(near(loading.at(10, 10), cover, 3));
+    const int filled = loading.count(86, 600, 454, 601, green);
+    EXPECT_GT(filled, 368 / 10) << "fill " << filled;
+    EXPECT_LT(filled, 368 * 9 / 10) << "fill " << filled;
+    EXPECT_TRUE(green(loading.at(90, 600)));
+    EXPECT_TRUE(near(loading.at(450, 600), barBackground, 3));
+
+    // Uncovered over scene B, the bar gone.
+    const Png done = shotAt(dir, 100, run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(near(done.at(10, 10), Png::Pixel{0x5A, 0x2E, 0x3A}, 3));
+    EXPECT_FALSE(near(done.at(450, 600), barBackground, 3));
+}
+
 }  // namespace
+
+namespace {
+
+// The harvest field: the play camera follows the vehicle (yellow, in the middle of the screen)
+// from behind and above; the dark tufts stand in front of it, higher on the screen.
+std::string fieldArgs(const TempDir& dir, const std::string& extra) {
+    return fmt::format("--assets '{0}' --scene scenes/HarvestField.json --data-dir '{1}' --fps 60 --seed 1 {2}",
+                       kAssets, (dir.path() / "data").string(), extra);
+}
+bool vehicleYellow(Png::Pixel p) { return p.r > 180 && p.g > 140 && p.b < 90; }
+bool tuftDark(Png::Pixel p) { return brightness(p) < 150 && p.r < 90; }
+
+}  // namespace
+
+TEST(Window, HarvestFieldShowsTheVehicleAndTheTuftsAndTheMouseDrivesIt) {
+    TempDir dir;
+    const auto still = dir.path() / "still.png";
+    const PlayerRun first = runPlayer(fieldArgs(dir, fmt::format("--frames 30 --screenshot '{0}'", still.string())));
+    ASSERT_EQ(first.status, 0) << first.output;
+    const Png a = loadPng(still);
+    ASSERT_EQ(a.width, 540) << first.output;
+    EXPECT_GT(a.count(200, 420, 340, 600, vehicleYellow), 8000);
+    EXPECT_EQ(a.count(0, 0, 540, 380, vehicleYellow), 0);
+    const int tuftsAhead = a.count(150, 120, 390, 410, tuftDark);
+    EXPECT_GT(tuftsAhead, 1500);
+
+    // Press below the vehicle and drag up: it drives up the screen through the tufts, the camera
+    // following it, so the tufts fall behind and the vehicle stays in the middle.
+    std::filesystem::remove_all(dir.path() / "data");
+    const auto driven = dir.path() / "driven.png";
+    const auto script = dir.path() / "drag.txt";
+    std::ofstream(script) << "5 move 270 760\n5 press left 270 760\n7 move 270 610\n";  // held to the end
+    const PlayerRun second = runPlayer(fieldArgs(
+        dir, fmt::format("--frames 150 --input-script '{0}' --screenshot '{1}'", script.string(), driven.string())));
+    ASSERT_EQ(second.status, 0) << second.output;
+    const Png b = loadPng(driven);
+    EXPECT_GT(b.count(200, 420, 340, 600, vehicleYellow), 8000);
+    EXPECT_LT(b.count(150, 120, 390, 410, tuftDark), tuftsAhead / 4);
+}

@@ -6,16 +6,17 @@
 // Compared with a plain baseline (a vector of std::function with an index and swap-removal) and
 // with itself at 1k.
 //
-//   DispatcherChurnBench --benchmark_repetitions=5
-// prints RATIO lines: churn_<case>_vs_plain_<N> and churn_<case>_per_op_16384_vs_1024.
+// Times are per operation (manual timing), so runs of different N compare directly. Prints RATIO
+// lines churn_<case>_vs_plain_<N> and churn_<case>_per_op_16384_vs_1024.
 
 #include "engine/core/Runtime.h"
 #include "framework/core/Dispatcher.h"
 
 #include "bench/BenchMain.h"
-#include "bench/Ratio.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <functional>
 #include <string>
@@ -42,31 +43,49 @@ struct World {
     }
 };
 
-void perOp(benchmark::State& state, int ops) {
-    state.counters["ns_per_op"] = benchmark::Counter(static_cast<double>(state.iterations()) * ops,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+// Records the time of one iteration divided by its number of operations.
+class PerOp {
+public:
+    PerOp(benchmark::State& state, int ops) : state_(state), ops_(ops), begin_(std::chrono::steady_clock::now()) {}
+    ~PerOp() {
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin_;
+        state_.SetIterationTime(took.count() / ops_);
+    }
+
+private:
+    benchmark::State& state_;
+    int ops_;
+    std::chrono::steady_clock::time_point begin_;
+};
 
 void BM_ChurnListeners(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     World w(n);
-    for (auto _ : state) {
+    auto cycle = [&] {
         for (Counter* c : w.counters) w.d->add("E", c->sceneObject(), EventHandler<int>(c, &Counter::onCoin));
         for (Counter* c : w.counters) w.d->remove("E", c->sceneObject(), EventHandler<int>(c, &Counter::onCoin));
+    };
+    cycle();  // warm up
+    for (auto _ : state) {
+        PerOp timing(state, 2 * n);
+        cycle();
     }
-    perOp(state, 2 * n);
 }
 
 void BM_ChurnOneListener(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     World w(n);
     engine::SceneObject& key = w.counters[0]->sceneObject();
-    for (auto _ : state) {
+    auto cycle = [&] {
         for (Counter* c : w.counters) w.d->add("E", key, EventHandler<int>(c, &Counter::onCoin));
         for (size_t i = w.counters.size(); i-- > 0;)
             w.d->remove("E", key, EventHandler<int>(w.counters[i], &Counter::onCoin));
+    };
+    cycle();  // warm up
+    for (auto _ : state) {
+        PerOp timing(state, 2 * n);
+        cycle();
     }
-    perOp(state, 2 * n);
 }
 
 // A vector of handlers with a key index and swap-removal: what add and remove cost at the least.
@@ -79,7 +98,10 @@ void BM_PlainChurn(benchmark::State& state) {
     };
     std::vector<Slot> slots;
     std::unordered_map<const void*, size_t> index;
+    slots.reserve(static_cast<size_t>(n));
+    index.reserve(static_cast<size_t>(n));
     for (auto _ : state) {
+        PerOp timing(state, 2 * n);
         for (Counter* c : w.counters) {
             index[c] = slots.size();
             slots.push_back({c, [c](engine::Object* s, Event<int>& e) { c->onCoin(s, e); }});
@@ -96,28 +118,24 @@ void BM_PlainChurn(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(slots.data());
     }
-    perOp(state, 2 * n);
 }
 
-BENCHMARK(BM_ChurnListeners)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_ChurnOneListener)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_PlainChurn)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-
-class Reporter : public bench::RepetitionReporter {
-public:
-    void Finalize() override {
-        RepetitionReporter::Finalize();
-        for (const char* which : {"Listeners", "OneListener"}) {
-            const std::string fn = std::string("BM_Churn") + which;
-            for (const char* n : {"1024", "16384"})
-                printRatio(std::string("churn_") + which + "_vs_plain_" + n, fn + "/" + n,
-                           std::string("BM_PlainChurn/") + n);
-            printRatio(std::string("churn_") + which + "_per_op_16384_vs_1024", fn + "/16384", fn + "/1024",
-                       1024.0 / 16384.0);
-        }
-    }
-};
+// Every run does 512k operations in all (a fixed count of iterations: with manual timing a minimum
+// time would count the per-operation time).
+#define CHURN_BENCH(fn)                                                                   \
+    BENCHMARK(fn)->Arg(1024)->Iterations(256)->UseManualTime()->Unit(benchmark::kNanosecond); \
+    BENCHMARK(fn)->Arg(16384)->Iterations(16)->UseManualTime()->Unit(benchmark::kNanosecond)
+CHURN_BENCH(BM_ChurnListeners);
+CHURN_BENCH(BM_ChurnOneListener);
+CHURN_BENCH(BM_PlainChurn);
 
 }  // namespace
 
-TRIMLANDS_BENCH_MAIN(Reporter)
+TRIMLANDS_BENCH_RATIOS({
+    {"churn_listeners_vs_plain_1024", "BM_ChurnListeners/1024", "BM_PlainChurn/1024"},
+    {"churn_listeners_vs_plain_16384", "BM_ChurnListeners/16384", "BM_PlainChurn/16384"},
+    {"churn_listeners_per_op_16384_vs_1024", "BM_ChurnListeners/16384", "BM_ChurnListeners/1024"},
+    {"churn_one_listener_vs_plain_1024", "BM_ChurnOneListener/1024", "BM_PlainChurn/1024"},
+    {"churn_one_listener_vs_plain_16384", "BM_ChurnOneListener/16384", "BM_PlainChurn/16384"},
+    {"churn_one_listener_per_op_16384_vs_1024", "BM_ChurnOneListener/16384", "BM_ChurnOneListener/1024"},
+})

@@ -4,17 +4,18 @@
 // the same bookkeeping with vectors and swap-removal (no hooks, no identities, no coroutines), and
 // with itself at N = 2k to show how the cost per object grows with N (ideally flat).
 //
-//   LifetimeBench --benchmark_repetitions=5
-// prints RATIO lines: lifetime_vs_plain_<N> and lifetime_per_object_<N>_vs_2k.
+// Times are per object (manual timing), so runs of different N compare directly. Prints RATIO
+// lines lifetime_vs_plain_<N> and lifetime_per_object_<N>_vs_2k.
 
 #include "engine/core/Routine.h"
 #include "engine/core/Runtime.h"
 #include "framework/core/Dispatcher.h"
 
 #include "bench/BenchMain.h"
-#include "bench/Ratio.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,11 @@ using Telvo::Event;
 using Telvo::EventHandler;
 
 Dispatcher* g_dispatcher = nullptr;
+
+void perObject(benchmark::State& state, std::chrono::steady_clock::time_point begin, int n) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    state.SetIterationTime(took.count() / n);
+}
 
 struct Mortal : engine::Component {
     long long coins = 0;
@@ -50,7 +56,7 @@ void BM_Lifetime(benchmark::State& state) {
     engine::Runtime rt;
     g_dispatcher = &rt.createObject("Dispatcher").addComponent<Dispatcher>();
     std::vector<engine::SceneObject*> objects(static_cast<size_t>(n));
-    for (auto _ : state) {
+    auto cycle = [&] {
         for (int i = 0; i < n; ++i) {
             objects[i] = &rt.createObject("mortal");
             objects[i]->addComponent<Mortal>();
@@ -58,10 +64,14 @@ void BM_Lifetime(benchmark::State& state) {
         rt.tick(1.0f / 60);
         for (engine::SceneObject* o : objects) engine::destroy(o);
         rt.tick(1.0f / 60);
+    };
+    cycle();  // warm up: the runtime's lists and tables reach their size
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        cycle();
+        perObject(state, begin, n);
     }
     g_dispatcher = nullptr;
-    state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The same bookkeeping by hand: two handler lists and a timer list with swap-removal.
@@ -92,7 +102,11 @@ void BM_Plain(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     PlainWorld w;
     std::vector<std::unique_ptr<PlainMortal>> objects(static_cast<size_t>(n));
+    w.coin.reserve(static_cast<size_t>(n));
+    w.level.reserve(static_cast<size_t>(n));
+    w.timers.reserve(static_cast<size_t>(n));
     for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
         for (int i = 0; i < n; ++i) {
             auto m = std::make_unique<PlainMortal>();
             PlainMortal* p = m.get();
@@ -111,28 +125,25 @@ void BM_Plain(benchmark::State& state) {
             m.reset();
         }
         benchmark::DoNotOptimize(w.coin.data());
+        perObject(state, begin, n);
     }
-    state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_Lifetime)->Arg(2048)->Arg(8192)->Arg(32768)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-BENCHMARK(BM_Plain)->Arg(2048)->Arg(8192)->Arg(32768)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-
-class Reporter : public bench::RepetitionReporter {
-public:
-    void Finalize() override {
-        RepetitionReporter::Finalize();
-        for (const char* n : {"2048", "8192", "32768"}) {
-            printRatio(std::string("lifetime_vs_plain_") + n, std::string("BM_Lifetime/") + n,
-                       std::string("BM_Plain/") + n);
-            // Per object: (time at N / N) / (time at 2k / 2k).
-            printRatio(std::string("lifetime_per_object_") + n + "_vs_2k", std::string("BM_Lifetime/") + n,
-                       "BM_Lifetime/2048", 2048.0 / std::stod(n));
-        }
-    }
-};
+// Every run makes and destroys 64k objects in all (a fixed count of iterations: with manual timing
+// a minimum time would count the per-object time).
+#define LIFETIME_BENCH(fn)                                                                                  \
+    BENCHMARK(fn)->Arg(2048)->Iterations(32)->UseManualTime()->Unit(benchmark::kNanosecond);              \
+    BENCHMARK(fn)->Arg(8192)->Iterations(8)->UseManualTime()->Unit(benchmark::kNanosecond);               \
+    BENCHMARK(fn)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kNanosecond)
+LIFETIME_BENCH(BM_Lifetime);
+LIFETIME_BENCH(BM_Plain);
 
 }  // namespace
 
-TRIMLANDS_BENCH_MAIN(Reporter)
+TRIMLANDS_BENCH_RATIOS({
+    {"lifetime_vs_plain_2048", "BM_Lifetime/2048", "BM_Plain/2048"},
+    {"lifetime_vs_plain_8192", "BM_Lifetime/8192", "BM_Plain/8192"},
+    {"lifetime_vs_plain_32768", "BM_Lifetime/32768", "BM_Plain/32768"},
+    {"lifetime_per_object_8192_vs_2k", "BM_Lifetime/8192", "BM_Lifetime/2048"},
+    {"lifetime_per_object_32768_vs_2k", "BM_Lifetime/32768", "BM_Lifetime/2048"},
+})

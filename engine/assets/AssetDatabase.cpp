@@ -1,6 +1,7 @@
 #include "engine/assets/AssetDatabase.h"
 
 #include "engine/assets/SceneDocument.h"
+#include "engine/core/CoreAccess.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -28,8 +29,22 @@ std::vector<AssetDatabase::FileLoader>& fileLoaders() {
 void AssetDatabase::addFileLoader(FileLoader loader) { fileLoaders().push_back(std::move(loader)); }
 
 AssetDatabase::AssetDatabase() : prototypes_(std::make_unique<Scene>("Prototypes", -1, "")) {
-    previousLinks_ = setAssetLinks(
-        {[this](const std::string& p) { return load(p); }, [this](const Object* o) { return pathOf(o); }});
+    CoreAccess::markAssetOwned(*prototypes_);
+    // The links reach the database of whichever runtime is current, so they never point at a
+    // database that is gone (runtimes may end in any order).
+    static const bool installed = [] {
+        setAssetLinks({[](const std::string& p) -> Object* {
+                           Runtime* rt = Runtime::currentOrNull();
+                           return rt ? rt->module<AssetDatabase>().load(p) : nullptr;
+                       },
+                       [](const Object* o) {
+                           Runtime* rt = Runtime::currentOrNull();
+                           AssetDatabase* d = rt ? rt->findModule<AssetDatabase>() : nullptr;
+                           return d ? d->pathOf(o) : std::string();
+                       }});
+        return true;
+    }();
+    (void)installed;
 }
 
 namespace {
@@ -51,7 +66,6 @@ AssetDatabase::~AssetDatabase() {
     prototypes_.reset();
     assets_.clear();
     unnamed_.clear();
-    setAssetLinks(previousLinks_);
 }
 
 AssetDatabase& AssetDatabase::current() { return Runtime::current().module<AssetDatabase>(); }
@@ -108,12 +122,21 @@ Object* AssetDatabase::load(std::string_view rawPath) {
             ~Pop() { db.endInclude(); }
         } pop{*this};
         SceneDocument d(std::move(doc), path);
-        auto roots = d.createObjects(*prototypes_, false);
-        if (roots.size() != 1)
-            throw std::runtime_error(fmt::format("{0}: a template must have exactly one root object", path));
+        std::vector<SceneObject*> roots;
+        // Committed to the cache only once complete: a template that fails reports the same error
+        // at every load, and nothing half-built is handed out.
+        try {
+            roots = d.createObjects(*prototypes_, false);
+            if (roots.size() != 1)
+                throw std::runtime_error(
+                    fmt::format("{0}: a template must have exactly one root object", path));
+            d.applyFields();
+        } catch (...) {
+            for (SceneObject* r : d.createdRoots()) CoreAccess::destroyPrototype(*r);
+            throw;
+        }
         templates_[path] = roots[0];
         paths_[roots[0]] = path;
-        d.applyFields();
         return roots[0];
     }
     const Value* type = doc.find("type");

@@ -48,7 +48,8 @@ public:
     using FileLoader = std::function<std::unique_ptr<Asset>(const std::string& normalisedPath)>;
     static void addFileLoader(FileLoader loader);
 
-    // Objects of the prototypes live here: a scene that never runs.
+    // Objects of the prototypes live here: a scene that never runs. Its objects belong to the
+    // database: destroying one through a handle is refused.
     [[nodiscard]] Scene& prototypes() { return *prototypes_; }
 
 private:
@@ -58,7 +59,6 @@ private:
     std::vector<std::unique_ptr<Asset>> unnamed_;
     std::unique_ptr<Scene> prototypes_;
     std::optional<BuildList> buildList_;
-    AssetLinks previousLinks_;
     std::vector<std::string> loading_;  // the include chain, see beginInclude
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneDocument.h"
+#include "engine/core/CoreAccess.h"
 #include "engine/core/Runtime.h"
 
 #include <stdexcept>
@@ -13,9 +14,16 @@ SceneObject& cloneInto(const SceneObject& original) {
     if (original.isDestroyed())
         throw std::logic_error("[engine::instantiate] the original has been destroyed");
     AssetDatabase& db = AssetDatabase::current();
-    SceneDocument doc(SceneDocument::write(original), "instantiate of '" + original.name() + "'");
-    auto roots = doc.createObjects(db.prototypes(), false);
-    doc.applyFields();
+    SceneDocument doc = SceneDocument::forClone(SceneDocument::write(original),
+                                                "instantiate of '" + original.name() + "'");
+    std::vector<SceneObject*> roots;
+    try {
+        roots = doc.createObjects(db.prototypes(), false);
+        doc.applyFields();
+    } catch (...) {
+        for (SceneObject* r : doc.createdRoots()) CoreAccess::destroyPrototype(*r);
+        throw;
+    }
     SceneObject& clone = *roots.at(0);
     clone.setName(original.name() + "(Clone)");
     return clone;

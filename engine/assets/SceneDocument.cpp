@@ -1,6 +1,7 @@
 #include "engine/assets/SceneDocument.h"
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/core/CoreAccess.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/reflect/Json.h"
@@ -33,14 +34,21 @@ namespace {
 
 class LocalContext : public ReadContext {
 public:
-    explicit LocalContext(const std::map<std::int64_t, Object*>& ids) : ids_(ids) {}
+    LocalContext(const std::map<std::int64_t, Object*>& ids, bool clone) : ids_(ids), clone_(clone) {}
     Object* resolveLocal(std::int64_t id) override {
         auto it = ids_.find(id);
         return it == ids_.end() ? nullptr : it->second;
     }
+    Object* resolveInstanceId(InstanceId id) override {
+        if (clone_) return Object::findById(id);  // a clone of objects of this run
+        throw FieldError(
+            "\"instanceID\" names an object of one run and cannot be used in content; refer to objects "
+            "of the file with {\"$ref\": id} and to assets with {\"$asset\": path}");
+    }
 
 private:
     const std::map<std::int64_t, Object*>& ids_;
+    bool clone_;
 };
 
 Vector3 readVector3(const Value& v, const char* what) {
@@ -92,6 +100,21 @@ SceneDocument::SceneDocument(Value doc, std::string path)
     }
 }
 
+SceneDocument SceneDocument::forClone(Value doc, std::string label) {
+    SceneDocument d(std::move(doc), std::move(label));
+    d.clone_ = true;
+    return d;
+}
+
+std::vector<SceneObject*> SceneDocument::createdRoots() const {
+    std::vector<SceneObject*> out = created_;
+    for (auto& n : nested_) {
+        auto more = n->createdRoots();
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
 SceneDocument SceneDocument::fromFile(const std::string& assetPath) {
     AssetDatabase& db = AssetDatabase::current();
     const std::string norm = AssetDatabase::normalise(assetPath);
@@ -118,7 +141,7 @@ std::vector<SceneObject*> SceneDocument::createObjects(Scene& into, bool stableI
     std::vector<SceneObject*> roots;
     std::map<std::int64_t, SceneObject*> withParent;
     for (const Value& e : doc_["objects"].asArray()) createEntry(e, into, stableIds, roots, withParent);
-    linkParents();
+    linkParents(into);
     std::vector<SceneObject*> out;
     for (SceneObject* r : roots)
         if (!r->parent()) out.push_back(r);
@@ -132,12 +155,14 @@ float SceneDocument::createObjectsStep(Scene& into, bool stableIds, size_t maxEn
     for (; stepNext_ < end; ++stepNext_)
         createEntry(entries[stepNext_], into, stableIds, stepRoots_, withParent);
     if (stepNext_ < entries.size()) return static_cast<float>(stepNext_) / static_cast<float>(entries.size());
-    linkParents();
+    linkParents(into);
     return 1.0f;
 }
 
-void SceneDocument::linkParents() {
-    // Parent links in file order, so children keep the file's order.
+void SceneDocument::linkParents(Scene& into) {
+    // The parent links: checked as a whole first (linear in the number of objects, however deep
+    // the chains), then made in file order, so children keep the file's order.
+    std::map<std::int64_t, std::int64_t> parentOf;
     for (const Value& e : doc_["objects"].asArray()) {
         const Value* p = e.find("parent");
         if (!p || p->isNull()) continue;
@@ -145,15 +170,54 @@ void SceneDocument::linkParents() {
         SceneObject* child = static_cast<SceneObject*>(ids_.at(id));
         if (!p->isInt()) fail(objectLabel(child->name(), id), "\"parent\" must be an object id");
         auto it = ids_.find(p->asInt());
-        auto* parent = it == ids_.end() ? nullptr : dynamic_cast<SceneObject*>(it->second);
-        if (!parent)
+        if (it == ids_.end() || !dynamic_cast<SceneObject*>(it->second))
             fail(objectLabel(child->name(), id),
                  fmt::format("parent {0} is not an object of this file", p->asInt()));
-        if (parent == child) fail(objectLabel(child->name(), id), "an object cannot be its own parent");
-        for (SceneObject* a = parent; a; a = a->parent())
-            if (a == child) fail(objectLabel(child->name(), id), "the parent links form a cycle");
-        child->transform().setParent(&parent->transform(), false);
+        if (p->asInt() == id) fail(objectLabel(child->name(), id), "an object cannot be its own parent");
+        parentOf[id] = p->asInt();
     }
+    std::map<std::int64_t, int> depth;  // known depths; -1 while a chain is being followed
+    std::vector<std::int64_t> chain;
+    for (const auto& [start, firstParent] : parentOf) {
+        chain.clear();
+        std::int64_t at = start;
+        int base = 0;
+        while (true) {
+            auto known = depth.find(at);
+            if (known != depth.end()) {
+                if (known->second < 0) {
+                    SceneObject* o = static_cast<SceneObject*>(ids_.at(start));
+                    fail(objectLabel(o->name(), start), "the parent links form a cycle");
+                }
+                base = known->second;
+                break;
+            }
+            auto up = parentOf.find(at);
+            if (up == parentOf.end()) {
+                depth[at] = 0;
+                break;
+            }
+            depth[at] = -1;
+            chain.push_back(at);
+            at = up->second;
+        }
+        for (size_t i = chain.size(); i-- > 0;) {
+            depth[chain[i]] = ++base;
+            if (base > kMaxDepth) {
+                SceneObject* o = static_cast<SceneObject*>(ids_.at(chain[i]));
+                fail(objectLabel(o->name(), chain[i]),
+                     fmt::format("the object is nested deeper than {0} levels", kMaxDepth));
+            }
+        }
+    }
+    for (const Value& e : doc_["objects"].asArray()) {
+        const std::int64_t id = e["id"].asInt();
+        auto p = parentOf.find(id);
+        if (p == parentOf.end()) continue;
+        CoreAccess::linkWhileBuilding(*static_cast<SceneObject*>(ids_.at(id)),
+                                      *static_cast<SceneObject*>(ids_.at(p->second)));
+    }
+    if (!parentOf.empty()) CoreAccess::dropLinkedRoots(into);
 }
 
 void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std::vector<SceneObject*>& roots,
@@ -183,7 +247,9 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
                 AssetDatabase& db;
                 ~EndInclude() { db.endInclude(); }
             } endInclude{db};
-            auto nested = std::make_unique<SceneDocument>(SceneDocument::fromFile(includePath));
+            // Kept by this document from the start, so a failed build can undo what it made.
+            nested_.push_back(std::make_unique<SceneDocument>(SceneDocument::fromFile(includePath)));
+            SceneDocument* nested = nested_.back().get();
             nested->idSalt_ = fmt::format("{0}#{1}>{2}", idSalt_, id, nested->path_);
             auto nestedRoots = nested->createObjects(into, stableIds);
             if (nestedRoots.size() != 1)
@@ -204,9 +270,9 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
                     pending_.push_back({target, &fields, obj->name(), id, -1, typeName});
                 }
             }
-            nested_.push_back(std::move(nested));
         } else {
             obj = &into.createObject(name);
+            created_.push_back(obj);
         }
         if (const Value* tag = e.find("tag")) {
             if (!tag->isString()) fail(label, "\"tag\" must be a text");
@@ -269,7 +335,7 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
                     if (ids_.count(cid))
                         fail(label, fmt::format("component '{0}': duplicate id {1}", type->asString(), cid));
                     ids_[cid] = comp;
-                    if (stableIds) comp->assignStableId(stableIdFor(idSalt_, cid));
+                    if (stableIds) CoreAccess::deferStableId(into, *comp, stableIdFor(idSalt_, cid));
                 }
                 if (const Value* en = c.find("enabled")) {
                     if (!en->isBool())
@@ -290,13 +356,13 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
     }
     if (ids_.count(id)) fail(label, fmt::format("duplicate id {0}", id));
     ids_[id] = obj;
-    if (stableIds) obj->assignStableId(stableIdFor(idSalt_, id));
+    if (stableIds) CoreAccess::deferStableId(into, *obj, stableIdFor(idSalt_, id));
     roots.push_back(obj);
 }
 
 void SceneDocument::applyFields() {
     for (auto& n : nested_) n->applyFields();
-    LocalContext ctx(ids_);
+    LocalContext ctx(ids_, clone_);
     for (const Pending& p : pending_) {
         try {
             readFields(*p.component, *p.fields, ctx);

@@ -19,16 +19,25 @@ public:
     // Parses and checks the shape of a document; throws std::runtime_error naming `path`.
     SceneDocument(Value doc, std::string path);
     static SceneDocument fromFile(const std::string& assetPath);
+    // A document written by write() for a clone made in this run: references by run-time
+    // identity ({"instanceID": n}) resolve, which content files may not use.
+    static SceneDocument forClone(Value doc, std::string label);
+
+    // Deepest parent chain a file may hold; no level comes near it.
+    static constexpr int kMaxDepth = 1000;
 
     // Stage one: makes the objects and components in `into` (a scene that is not running) and
     // returns the roots in file order. Stage two (applyFields) sets the fields once every object
     // exists, so references can point anywhere in the file.
+    // With `stableIds` the objects take their authored identifiers when `into` is activated.
     std::vector<SceneObject*> createObjects(Scene& into, bool stableIds);
     // Stage one in slices, for loads spread over frames: each call makes up to `maxEntries` more
     // entries of the file and returns the share of entries made, 1 once every entry exists and
     // the parent links are set. Not to be mixed with createObjects on one document.
     float createObjectsStep(Scene& into, bool stableIds, size_t maxEntries);
     void applyFields();
+    // Every root object made so far, templates' included (to undo a build that failed).
+    [[nodiscard]] std::vector<SceneObject*> createdRoots() const;
 
     [[nodiscard]] const std::string& path() const { return path_; }
 
@@ -47,14 +56,16 @@ private:
     void createEntry(const Value& entry, Scene& into, bool stableIds, std::vector<SceneObject*>& roots,
                      std::map<std::int64_t, SceneObject*>& parentsPending);
     [[noreturn]] void fail(const std::string& where, const std::string& what) const;
-    void linkParents();
+    void linkParents(Scene& into);
 
     Value doc_;
     std::string path_;
     std::map<std::int64_t, Object*> ids_;
     std::vector<Pending> pending_;
     std::vector<std::unique_ptr<SceneDocument>> nested_;  // template instances
+    std::vector<SceneObject*> created_;                   // objects made by this document's entries
     std::string idSalt_;
+    bool clone_ = false;
     std::vector<SceneObject*> stepRoots_;  // createObjectsStep's roots so far
     size_t stepNext_ = 0;                  // its next entry
 };

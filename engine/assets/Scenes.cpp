@@ -65,7 +65,7 @@ private:
 std::shared_ptr<AsyncOperation> failed(const std::string& text) {
     Log::error(text);
     Runtime& rt = Runtime::current();
-    if (rt.onLoadError) rt.onLoadError(text);
+    if (auto report = rt.onLoadError) report(text);  // a copy: the handler may replace itself
     return Runtime::failedOperation(text);
 }
 

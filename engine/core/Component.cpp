@@ -1,5 +1,6 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -22,22 +23,22 @@ bool Component::isActiveAndEnabled() const noexcept {
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {
-    if (!owner_ || !owner_->activeInHierarchy() || isDestroyed()) {
+    if (!owner_ || !owner_->activeInHierarchy() || isDestroyed() || destroying_) {
         Log::error(
             fmt::format("[Component::startRoutine] Routine couldn't be started because the scene object "
                         "'{0}' is inactive!",
                         owner_ ? owner_->name() : std::string("?")));
         return {};
     }
-    return Runtime::current().startRoutine(*this, std::move(routine));
+    return Runtime::current().routines().start(*this, std::move(routine));
 }
 
 void Component::stopRoutine(const RoutineHandle& handle) {
-    if (Runtime* rt = Runtime::currentOrNull()) rt->stopRoutine(handle);
+    if (Runtime* rt = Runtime::currentOrNull()) rt->routines().stop(handle);
 }
 
 void Component::stopAllRoutines() {
-    if (Runtime* rt = Runtime::currentOrNull()) rt->stopRoutinesOf(*this);
+    if (Runtime* rt = Runtime::currentOrNull()) rt->routines().stopAllOf(*this);
 }
 
 }  // namespace engine

@@ -87,14 +87,17 @@ protected:
 private:
     friend class SceneObject;
     friend class Runtime;
+    friend class RoutineScheduler;
 
     SceneObject* owner_ = nullptr;
+    std::vector<std::shared_ptr<detail::RoutineState>> routines_;  // started by this component
     std::uint32_t hooks_ = kHookAll;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable has run without a matching onDisable
     bool startQueued_ = false;
+    bool destroying_ = false;  // its onDestroy has begun
     int listSlots_[3] = {-1, -1, -1};  // positions in the runtime's update, fixedUpdate, lateUpdate lists
 };
 

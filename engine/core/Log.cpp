@@ -2,12 +2,10 @@
 
 #include <cstdio>
 #include <map>
-#include <mutex>
 
 namespace engine {
 namespace {
 struct Sinks {
-    std::mutex mutex;
     std::map<int, Log::Sink> sinks;
     int next = 1;
     bool console = false;
@@ -35,12 +33,10 @@ void Log::write(LogLevel level, std::string_view text) {
     LogEntry e{level, std::string(text)};
     std::vector<Sink> copy;
     bool console;
-    {
-        std::lock_guard lock(s.mutex);
-        copy.reserve(s.sinks.size());
-        for (auto& [k, v] : s.sinks) copy.push_back(v);
-        console = s.console;
-    }
+    // Sinks may add or remove sinks (or write) while they run: they are called from a copy.
+    copy.reserve(s.sinks.size());
+    for (auto& [k, v] : s.sinks) copy.push_back(v);
+    console = s.console;
     if (console) {
         std::fprintf(stdout, "[%s] %s\n", levelName(level), e.text.c_str());
         std::fflush(stdout);
@@ -54,7 +50,6 @@ void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
 int Log::addSink(Sink sink) {
     auto& s = sinks();
-    std::lock_guard lock(s.mutex);
     int t = s.next++;
     s.sinks.emplace(t, std::move(sink));
     return t;
@@ -62,13 +57,11 @@ int Log::addSink(Sink sink) {
 
 void Log::removeSink(int token) {
     auto& s = sinks();
-    std::lock_guard lock(s.mutex);
     s.sinks.erase(token);
 }
 
 void Log::setConsoleOutput(bool on) {
     auto& s = sinks();
-    std::lock_guard lock(s.mutex);
     s.console = on;
 }
 

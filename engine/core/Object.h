@@ -13,6 +13,7 @@ namespace engine {
 using InstanceId = std::int32_t;
 
 class Object;
+class ObjectTable;
 
 namespace detail {
 // Shared between an object and every Ref to it; `target` is cleared when the object is destroyed.
@@ -42,11 +43,13 @@ public:
 
     [[nodiscard]] const std::shared_ptr<detail::Liveness>& liveness() const noexcept { return liveness_; }
 
-    // The live object with this identifier, or nullptr.
+    // The live object with this identifier in the current runtime, or nullptr. Run-time
+    // identifiers (negative) name one object of one runtime: a stale one never names a newer
+    // object. Authored identifiers (positive) name the same authored object at every launch.
     [[nodiscard]] static Object* findById(InstanceId id);
 
-    // Gives an authored object the identifier its file assigns it; when that identifier is in use
-    // by another live object the object keeps its fresh one. Returns whether the id was taken.
+    // Gives an authored object the identifier its file assigns it (> 0); when that identifier is
+    // in use by another live object the object keeps its fresh one. Returns whether the id was taken.
     bool assignStableId(InstanceId id);
 
     std::string toString() const;
@@ -58,10 +61,13 @@ protected:
 private:
     friend class Runtime;
     friend class SceneObject;
+    friend class ObjectTable;
+    friend class CoreAccess;
     friend void destroy(Object*, float);
     friend void destroyImmediate(Object*);
     void markDestroyed();
 
+    ObjectTable* table_ = nullptr;  // the identity table of the runtime it was made in
     InstanceId id_;
     std::string name_;
     std::shared_ptr<detail::Liveness> liveness_;

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's runtime: owns the scenes, the time, the per-frame lists and the modules (physics,
-// tweens, UI events, ...), and runs one frame per tick() in a fixed order:
+// The engine's runtime: owns the scenes, the time, the per-frame lists, the identity table and
+// the modules (physics, tweens, UI events, ...), and runs one frame per tick() in a fixed order:
 //   1. input and UI events (modules' onInput)
 //   2. time advances
 //   3. fixed steps: fixedUpdate, then modules' onFixedStep (physics, trigger and collision calls)
@@ -10,9 +10,19 @@
 //   7. modules' onRender; end-of-frame routines
 //   8. pending destructions, then pending scene loads and unloads
 // One Runtime is current at a time; the static facades (Time, Application, find...) use it.
+// Several runtimes may exist (tests, tools) and may be destroyed in any order.
+//
+// Threads: the whole core (objects, identities, lifecycle, routines, the log, the type names and
+// registry) and everything built on it runs on the main thread only, and nothing in it locks.
+//
+// Walks are guarded: a hook may create, destroy, enable, disable and reparent objects while the
+// runtime walks its lists; such changes take effect for the walk's remaining steps only where the
+// frame order above says so, and never invalidate the walk. Re-entering tick() from a hook, and
+// reparenting under an object that is destroyed or being destroyed, are refused.
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectTable.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -29,6 +39,8 @@
 namespace engine {
 
 enum class LoadSceneMode { Single, Additive };
+
+class RoutineScheduler;
 
 // Something the runtime calls at fixed points of each frame. Made on first use through
 // Runtime::module<T>() and destroyed with the runtime, after all scenes are gone.
@@ -103,7 +115,8 @@ public:
     [[nodiscard]] TimeState& timeState() noexcept { return time_; }
 
     // --- Frames ---
-    // Runs one frame that took `frameSeconds` of real time.
+    // Runs one frame that took `frameSeconds` of real time. Refused (std::logic_error) while a
+    // frame is running, i.e. from a hook.
     void tick(float frameSeconds);
     // Runs `frames` frames of `frameSeconds` each.
     void step(int frames, float frameSeconds = 1.0f / 60.0f);
@@ -152,6 +165,8 @@ public:
     // --- Objects ---
     // A new object at the root of the active scene (a scene is made when there is none).
     SceneObject& createObject(std::string name);
+    // engine::destroy / destroyImmediate. Template prototypes (owned by the asset database) are
+    // refused with an error.
     void destroyLater(Object& obj, float delaySeconds);
     void destroyNow(Object& obj);
     // Calls fn for each object of the loaded scenes (persistent scene first), parents first.
@@ -214,20 +229,30 @@ public:
     // The same into `out` (cleared first), so a caller can keep one buffer.
     void drainTransformJournal(std::vector<Transform*>& out);
 
-    // --- Routines (used by Component) ---
-    RoutineHandle startRoutine(Component& owner, Routine routine);
+    // --- Routines (started through Component::startRoutine) ---
     void stopRoutine(const RoutineHandle& handle);
     void stopRoutinesOf(const Component& owner);
     [[nodiscard]] int runningRoutineCount() const;
 
-    // --- Internal, for SceneObject/Component ---
+    [[nodiscard]] bool isBuilding(const Scene* s) const noexcept { return s && !s->loaded_; }
+
+private:
+    friend class Object;
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    friend class Scene;
+    friend class CoreAccess;
+    friend class RoutineScheduler;
+
+    // Internal entry points (SceneObject, Component and CoreAccess reach them).
     void componentAttached(Component& c);
     void activationChanged(SceneObject& obj, bool nowActive);
     void componentEnabledChanged(Component& c);
     void retire(std::unique_ptr<Object> obj);  // memory released at a safe point
-    [[nodiscard]] bool isBuilding(const Scene* s) const noexcept { return s && !s->loaded_; }
+    [[nodiscard]] ObjectTable& objects() noexcept { return *objects_; }
+    [[nodiscard]] RoutineScheduler& routines() noexcept { return *routines_; }
 
-private:
     struct PendingLoad {
         std::unique_ptr<SceneSource> source;
         LoadSceneMode mode;
@@ -251,13 +276,16 @@ private:
     void flushStarts();
     void runList(int which);
     void compactLists();
-    void resumeRoutines(bool endOfFrame);
     void processDestroys();
     void processSceneLoads();
     void activateScene(Scene& scene);
     void unloadNow(Scene& scene);
-    void destroyObjectNow(SceneObject& obj);
+    // `batch`: the object stays listed in its parent or scene until compactDetached() (so that
+    // destroying many siblings costs one pass over their list, not one per object).
+    void destroyObjectNow(SceneObject& obj, bool batch = false);
     void destroyComponentNow(Component& c);
+    void compactDetached();
+    [[nodiscard]] bool refuseProtected(const Object& obj, const char* where) const;
     void awakeAndEnable(SceneObject& obj);
     void enableComponent(Component& c);
     void disableComponent(Component& c);
@@ -269,6 +297,7 @@ private:
     // Calls `call` on every active, enabled, awoken component of the loaded scenes.
     void notifyActive(const std::function<void(Component&)>& call);
 
+    std::unique_ptr<ObjectTable> objects_;  // first made, last gone
     RuntimeOptions options_;
     TimeState time_;
     std::unique_ptr<Scene> persistent_;
@@ -281,11 +310,12 @@ private:
     std::vector<std::unique_ptr<Object>> retired_;
     std::vector<Component*> lists_[3];  // update, fixedUpdate, lateUpdate; nullptr = removed
     bool listsDirty_ = false;
-    std::vector<Component*> startQueue_;
+    std::vector<std::shared_ptr<detail::Liveness>> startQueue_;  // components to start
+    std::vector<std::shared_ptr<detail::Liveness>> detachPending_;  // parents and scenes to compact
     friend class Transform;
     bool journalOn_ = false;
     std::vector<Transform*> journal_;
-    std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+    RoutineScheduler* routines_ = nullptr;  // a module: made with the runtime
     std::map<std::type_index, std::unique_ptr<RuntimeModule>> modules_;
     std::vector<RuntimeModule*> moduleOrder_;
     std::vector<RuntimeModule*> modulesAddedInPhase_;  // joined after the phase that made them
@@ -296,10 +326,8 @@ private:
     bool quitRequested_ = false;
     bool quitDone_ = false;
     bool quitting_ = false;
-    long long routinePass_ = 0;
     bool focused_ = true;
     bool inTick_ = false;
-    Runtime* previous_ = nullptr;
 };
 
 // Facades over the current runtime.

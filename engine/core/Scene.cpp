@@ -32,15 +32,16 @@ void Scene::addRoot(SceneObject* obj, int index) {
 }
 
 void Scene::removeRoot(SceneObject* obj) {
-    auto it = std::find(roots_.begin(), roots_.end(), obj);
-    if (it != roots_.end()) roots_.erase(it);
+    // From the back: the root that leaves is most often one made last (a clone on its way out).
+    auto it = std::find(roots_.rbegin(), roots_.rend(), obj);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
 }
 
 void Scene::clear() {
     Runtime* rt = Runtime::currentOrNull();
     auto copy = roots_;
     for (SceneObject* r : copy) {
-        if (rt) rt->destroyNow(*r);
+        if (rt && !r->isDestroyed()) rt->destroyNow(*r);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -36,6 +37,7 @@ private:
     friend class Runtime;
     friend class SceneObject;
     friend class Transform;
+    friend class CoreAccess;
 
     void addRoot(SceneObject* obj, int index = -1);
     void removeRoot(SceneObject* obj);
@@ -45,6 +47,9 @@ private:
     std::vector<SceneObject*> roots_;  // owned
     bool loaded_ = false;              // activated: objects get lifecycle calls
     bool persistent_ = false;
+    bool assetOwned_ = false;  // the asset database's prototypes: never run, never destroyed by users
+    // Authored identifiers taken when the scene is activated (objects built while it loads).
+    std::vector<std::pair<std::shared_ptr<detail::Liveness>, InstanceId>> pendingIds_;
 };
 
 }  // namespace engine

@@ -17,8 +17,16 @@ SceneObject::SceneObject(std::string name) {
 }
 
 SceneObject::~SceneObject() {
-    for (SceneObject* c : children_) delete c;
+    // Without recursion: a chain of thousands of objects must not exhaust the stack.
+    std::vector<SceneObject*> doomed = std::move(children_);
     children_.clear();
+    while (!doomed.empty()) {
+        SceneObject* c = doomed.back();
+        doomed.pop_back();
+        doomed.insert(doomed.end(), c->children_.begin(), c->children_.end());
+        c->children_.clear();
+        delete c;
+    }
 }
 
 void SceneObject::setLayer(int layer) {
@@ -42,15 +50,18 @@ void SceneObject::setActive(bool active) {
 void SceneObject::updateActiveInHierarchy(bool parentActive) {
     // Flags of the whole subtree first, so that hooks see their children in their new state;
     // then the hooks, parents first.
+    // (Depth first, parents first, without recursion.)
     std::vector<SceneObject*> changed;
-    std::function<void(SceneObject&, bool)> mark = [&](SceneObject& o, bool pa) {
-        const bool now = pa && o.activeSelf_;
-        if (now == o.activeInHierarchy_ || o.isDestroyed()) return;
-        o.activeInHierarchy_ = now;
-        changed.push_back(&o);
-        for (SceneObject* c : o.children_) mark(*c, now);
-    };
-    mark(*this, parentActive);
+    std::vector<std::pair<SceneObject*, bool>> stack{{this, parentActive}};
+    while (!stack.empty()) {
+        auto [o, pa] = stack.back();
+        stack.pop_back();
+        const bool now = pa && o->activeSelf_;
+        if (now == o->activeInHierarchy_ || o->isDestroyed()) continue;
+        o->activeInHierarchy_ = now;
+        changed.push_back(o);
+        for (size_t i = o->children_.size(); i-- > 0;) stack.emplace_back(o->children_[i], now);
+    }
     Runtime* rt = Runtime::currentOrNull();
     if (!rt || changed.empty()) return;
     std::vector<std::pair<std::shared_ptr<detail::Liveness>, bool>> cells;
@@ -71,6 +82,9 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component, std::
 
 void SceneObject::attach(std::unique_ptr<Component> c, std::uint32_t hooks) {
     if (isDestroyed()) throw std::logic_error("[SceneObject::addComponent] the object has been destroyed");
+    if (destroying_)
+        throw std::logic_error(
+            "[SceneObject::addComponent] the object is being destroyed; add the component to another object");
     if (dynamic_cast<Transform*>(c.get()))
         throw std::logic_error("[SceneObject::addComponent] an object has exactly one Transform");
     c->owner_ = this;
@@ -100,13 +114,16 @@ void SceneObject::swapTransform(std::unique_ptr<Transform> t, std::uint32_t hook
 }
 
 bool SceneObject::visitImpl(const std::function<bool(const SceneObject&)>& fn) const {
-    if (!fn(*this)) return false;
-    std::vector<std::shared_ptr<detail::Liveness>> kids;
-    kids.reserve(children_.size());
-    for (SceneObject* c : children_) kids.push_back(c->liveness());
-    for (auto& k : kids) {
-        auto* c = static_cast<SceneObject*>(k->target);
-        if (c && !c->visitImpl(fn)) return false;
+    std::vector<std::shared_ptr<detail::Liveness>> stack{liveness()};
+    while (!stack.empty()) {
+        auto cell = std::move(stack.back());
+        stack.pop_back();
+        auto* o = static_cast<const SceneObject*>(cell->target);
+        if (!o) continue;
+        if (!fn(*o)) return false;
+        if (!cell->target) continue;
+        for (size_t i = o->children_.size(); i-- > 0;)
+            if (!o->children_[i]->isDestroyed()) stack.push_back(o->children_[i]->liveness());
     }
     return true;
 }
@@ -114,8 +131,13 @@ bool SceneObject::visitImpl(const std::function<bool(const SceneObject&)>& fn) c
 void SceneObject::visit(const std::function<bool(const SceneObject&)>& fn) const { visitImpl(fn); }
 
 void SceneObject::setSceneRecursive(Scene* scene) {
-    scene_ = scene;
-    for (SceneObject* c : children_) c->setSceneRecursive(scene);
+    std::vector<SceneObject*> stack{this};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->scene_ = scene;
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
 }
 
 void SceneObject::setPersistent() {

@@ -112,7 +112,7 @@ public:
     [[nodiscard]] SceneObject* root() noexcept;
 
     // Depth-first walk over this object and its descendants, parents first; `fn` returns false
-    // to stop the walk. Objects added during the walk are not visited.
+    // to stop the walk. Children added to an object after it was visited are not visited.
     void visit(const std::function<bool(const SceneObject&)>& fn) const;
 
     // Moves a root object (with its children) to the root of `scene`; entering a running scene
@@ -128,6 +128,7 @@ private:
     friend class Scene;
     friend class Runtime;
     friend class Component;
+    friend class CoreAccess;
 
     void attach(std::unique_ptr<Component> c, std::uint32_t hooks);
     bool visitImpl(const std::function<bool(const SceneObject&)>& fn) const;
@@ -143,6 +144,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // false until the object is placed in a scene
+    bool destroying_ = false;         // its destruction has begun (hooks are running)
 };
 
 }  // namespace engine

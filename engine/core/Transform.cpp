@@ -6,11 +6,15 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <glm/gtc/matrix_inverse.hpp>
 
 namespace engine {
+namespace {
+std::uint64_t g_stamps = 0;  // a transform's version is the newest stamp on its way to the root
+}
 
-Transform::Transform() = default;
+Transform::Transform() : stamp_(++g_stamps) {}
 Transform::~Transform() = default;
 
 void Transform::journal() {
@@ -29,13 +33,33 @@ void Transform::onObjectDestroyed() {
     journalSlot_ = -1;
 }
 
+std::uint32_t Transform::version() const noexcept {
+    std::uint64_t v = stamp_;
+    if (ownerOrNull())
+        for (const SceneObject* o = sceneObject().parent_; o; o = o->parent_)
+            v = std::max(v, o->transform_->stamp_);
+    return static_cast<std::uint32_t>(v);
+}
+
 void Transform::markDirty() {
-    ++version_;
+    stamp_ = ++g_stamps;
     dirty_ = true;
     if (!ownerOrNull()) return;
     journal();
-    // The whole subtree, every time: each descendant's version and journal entry must follow.
-    for (SceneObject* c : sceneObject().children_) c->transform().markDirty();
+    // Descendants are marked (and listed in the journal) down to those already marked: their
+    // own descendants are marked already. Without recursion: hierarchies may be deep.
+    Runtime* rt = Runtime::currentOrNull();
+    const bool journalOn = rt && rt->journalOn_;
+    std::vector<SceneObject*> stack(sceneObject().children_.begin(), sceneObject().children_.end());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        Transform& t = *o->transform_;
+        if (t.dirty_ && (!journalOn || t.journalSlot_ >= 0)) continue;
+        t.dirty_ = true;
+        t.journal();
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
 }
 
 void Transform::setLocalPosition(const Vector3& p) {
@@ -68,11 +92,18 @@ void Transform::copyLocalFrom(const Transform& o) {
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
-    if (dirty_) {
-        const Matrix4x4 local = math::trs(localPosition_, localRotation_, localScale_);
-        Transform* p = parent();
-        world_ = p ? p->localToWorldMatrix() * local : local;
-        dirty_ = false;
+    if (!dirty_) return world_;
+    // The dirty transforms up to the first clean ancestor, recomputed from the top down.
+    static std::vector<const Transform*> chain;  // main thread only; kept to avoid allocating
+    chain.clear();
+    for (const Transform* t = this; t && t->dirty_; t = t->ownerOrNull() ? t->parent() : nullptr)
+        chain.push_back(t);
+    for (size_t i = chain.size(); i-- > 0;) {
+        const Transform* t = chain[i];
+        const Matrix4x4 local = math::trs(t->localPosition_, t->localRotation_, t->localScale_);
+        const Transform* p = t->ownerOrNull() ? t->parent() : nullptr;
+        t->world_ = p ? p->world_ * local : local;
+        t->dirty_ = false;
     }
     return world_;
 }
@@ -170,13 +201,24 @@ Transform* Transform::parent() const noexcept {
 void Transform::setParent(Transform* parentT, bool worldPositionStays) {
     SceneObject& me = sceneObject();
     SceneObject* newP = parentT ? &parentT->sceneObject() : nullptr;
+    if (newP && (newP->isDestroyed() || newP->destroying_))
+        throw std::logic_error(fmt::format(
+            "[Transform::setParent] '{0}' cannot become a child of '{1}': that object is destroyed or "
+            "being destroyed; choose a live parent (or make the child before destroying the parent)",
+            me.name(), newP->name()));
+    if (me.isDestroyed() || me.destroying_)
+        throw std::logic_error(fmt::format(
+            "[Transform::setParent] '{0}' is destroyed or being destroyed and cannot be moved; "
+            "instantiate a new object instead",
+            me.name()));
     if (newP == me.parent_) return;
-    for (SceneObject* a = newP; a; a = a->parent_) {
-        if (a == &me) {
-            Log::error(
-                "[Transform::setParent] an object cannot become a child of itself or of its descendants");
-            return;
-        }
+    // Only an object with children can be made a child of its own descendant.
+    bool cycle = newP == &me;
+    if (!cycle && !me.children_.empty())
+        for (SceneObject* a = newP; a; a = a->parent_) cycle = cycle || a == &me;
+    if (cycle) {
+        Log::error("[Transform::setParent] an object cannot become a child of itself or of its descendants");
+        return;
     }
     const Vector3 wp = position();
     const Quaternion wr = rotation();
@@ -184,7 +226,8 @@ void Transform::setParent(Transform* parentT, bool worldPositionStays) {
 
     if (me.parent_) {
         auto& sib = me.parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &me), sib.end());
+        auto it = std::find(sib.rbegin(), sib.rend(), &me);
+        if (it != sib.rend()) sib.erase(std::next(it).base());
     } else if (me.scene_) {
         me.scene_->removeRoot(&me);
     }

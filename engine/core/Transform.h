@@ -76,8 +76,9 @@ public:
     [[nodiscard]] Transform& root() const;
     void detachChildren();
 
-    // Incremented whenever this transform's world placement may have changed (own or a parent's).
-    [[nodiscard]] std::uint32_t version() const noexcept { return version_; }
+    // Changes whenever this transform's world placement may have changed (own or a parent's).
+    // Costs a walk up to the root.
+    [[nodiscard]] std::uint32_t version() const noexcept;
     bool canBeDisabled() const override { return false; }
 
 protected:
@@ -92,6 +93,7 @@ protected:
 
 private:
     friend class Runtime;
+    friend class CoreAccess;
     void markDirty();
     void journal();
 
@@ -99,8 +101,9 @@ private:
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1};
     mutable Matrix4x4 world_{1};
+    // Invariant: the descendants of a dirty transform are dirty too, so marking stops at them.
     mutable bool dirty_ = true;
-    std::uint32_t version_ = 1;
+    std::uint64_t stamp_;  // when its own placement or its parent last changed
     int journalSlot_ = -1;  // position in the runtime's transform journal, -1 when not in it
 };
 

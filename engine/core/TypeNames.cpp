@@ -3,15 +3,16 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <deque>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 
 namespace engine {
 namespace {
+// Names are kept for the whole run (a deque never moves its elements), so views stay valid.
 struct Table {
-    std::mutex mutex;
-    std::unordered_map<std::type_index, std::string> names;
+    std::deque<std::string> texts;
+    std::unordered_map<std::type_index, const std::string*> names;
 };
 Table& table() {
     static Table t;
@@ -39,16 +40,20 @@ std::string unqualified(const char* mangled) {
 
 void TypeNames::set(std::type_index type, std::string name) {
     auto& t = table();
-    std::lock_guard lock(t.mutex);
-    t.names[type] = std::move(name);
+    auto it = t.names.find(type);
+    if (it != t.names.end() && *it->second == name) return;
+    t.texts.push_back(std::move(name));
+    t.names[type] = &t.texts.back();
 }
 
 std::string_view TypeNames::of(std::type_index type) {
     auto& t = table();
-    std::lock_guard lock(t.mutex);
     auto it = t.names.find(type);
-    if (it == t.names.end()) it = t.names.emplace(type, unqualified(type.name())).first;
-    return it->second;
+    if (it == t.names.end()) {
+        t.texts.push_back(unqualified(type.name()));
+        it = t.names.emplace(type, &t.texts.back()).first;
+    }
+    return *it->second;
 }
 
 }  // namespace engine

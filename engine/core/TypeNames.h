@@ -11,7 +11,8 @@ namespace engine {
 class TypeNames {
 public:
     static void set(std::type_index type, std::string name);
-    // The registered name, else the unqualified C++ name.
+    // The registered name, else the unqualified C++ name. The text stays valid for the whole
+    // run, also when set() renames the type later.
     static std::string_view of(std::type_index type);
 };
 

@@ -5,42 +5,112 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace engine::json {
 namespace {
 
 using nj = nlohmann::ordered_json;
 
-Value fromNlohmann(const nj& j) {
-    switch (j.type()) {
-        case nj::value_t::null:
-            return Value();
-        case nj::value_t::boolean:
-            return Value(j.get<bool>());
-        case nj::value_t::number_integer:
-            return Value(j.get<std::int64_t>());
-        case nj::value_t::number_unsigned: {
-            const auto u = j.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<double>(u));
-            return Value(static_cast<std::int64_t>(u));
-        }
-        case nj::value_t::number_float:
-            return Value(j.get<double>());
-        case nj::value_t::string:
-            return Value(j.get<std::string>());
-        case nj::value_t::array: {
-            Value a = Value::array();
-            for (auto& e : j) a.push(fromNlohmann(e));
-            return a;
-        }
-        case nj::value_t::object: {
-            Value o = Value::object();
-            for (auto it = j.begin(); it != j.end(); ++it) o.set(it.key(), fromNlohmann(it.value()));
-            return o;
-        }
-        default:
-            throw ParseError("unsupported JSON value");
+// Builds values straight from the parser's events. Members are appended as they come, so an
+// object of k keys costs O(k) (a hash index finds repeated keys once an object grows past a few
+// members); a repeated key keeps its first place and takes the later value.
+class ValueBuilder {
+public:
+    using number_integer_t = nj::number_integer_t;
+    using number_unsigned_t = nj::number_unsigned_t;
+    using number_float_t = nj::number_float_t;
+    using string_t = nj::string_t;
+    using binary_t = nj::binary_t;
+
+    Value take() { return std::move(root_); }
+
+    bool null() { return place(Value()); }
+    bool boolean(bool b) { return place(Value(b)); }
+    bool number_integer(number_integer_t i) { return place(Value(static_cast<long long>(i))); }
+    bool number_unsigned(number_unsigned_t u) {
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) return place(Value(static_cast<double>(u)));
+        return place(Value(static_cast<long long>(u)));
     }
-}
+    bool number_float(number_float_t d, const string_t&) { return place(Value(d)); }
+    bool string(string_t& s) { return place(Value(std::move(s))); }
+    bool binary(binary_t&) { throw ParseError("unsupported JSON value"); }
+    bool start_object(std::size_t) {
+        Value* v = placed(Value::object());
+        levels_.push_back(Level{v, {}});
+        return true;
+    }
+    bool key(string_t& k) {
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() {
+        levels_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        Value* v = placed(Value::array());
+        levels_.push_back(Level{v, {}});
+        return true;
+    }
+    bool end_array() {
+        levels_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) { throw ex; }
+
+private:
+    static constexpr std::size_t kIndexFrom = 16;  // members before an object gets a hash index
+    struct Level {
+        Value* value;  // stays put: nothing is added to its parent while it is open
+        std::unordered_map<std::string, std::size_t> index;
+    };
+
+    bool place(Value v) {
+        placed(std::move(v));
+        return true;
+    }
+    Value* placed(Value v) {
+        if (levels_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Level& top = levels_.back();
+        if (top.value->isArray()) {
+            auto& a = top.value->asArray();
+            a.push_back(std::move(v));
+            return &a.back();
+        }
+        auto& m = top.value->members();
+        if (Value* same = findKey(top, m)) {
+            *same = std::move(v);
+            return same;
+        }
+        m.emplace_back(std::move(key_), std::move(v));
+        if (!top.index.empty()) {
+            top.index.emplace(m.back().first, m.size() - 1);
+        } else if (m.size() == kIndexFrom) {
+            for (std::size_t i = 0; i < m.size(); ++i) top.index.emplace(m[i].first, i);
+        }
+        return &m.back().second;
+    }
+    Value* findKey(Level& top, Value::Members& m) {
+        if (!top.index.empty()) {
+            auto it = top.index.find(key_);
+            return it == top.index.end() ? nullptr : &m[it->second].second;
+        }
+        for (auto& [k, v] : m)
+            if (k == key_) return &v;
+        return nullptr;
+    }
+
+    Value root_;
+    std::vector<Level> levels_;
+    std::string key_;
+};
 
 void writeString(std::string& out, const std::string& s) {
     out.push_back('"');
@@ -184,7 +254,9 @@ Value parse(std::string_view text, std::string_view sourceName) {
         throw error(fmt::format("a NUL byte at byte {0}", nul));
     // Numbers past the range of a double are parse errors ("number overflow"), never infinities.
     try {
-        return fromNlohmann(nj::parse(text.begin(), text.end()));
+        ValueBuilder builder;
+        nj::sax_parse(text.begin(), text.end(), &builder);
+        return builder.take();
     } catch (const nj::exception& e) {
         std::string what = e.what();
         // nlohmann's texts start with "[json.exception.parse_error.101] "; keep the useful part.

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <unordered_map>
 
 namespace engine {
@@ -32,6 +31,7 @@ const AssetLinks& assetLinks() { return links(); }
 Object* ReadContext::resolveAsset(const std::string& path) {
     return links().resolve ? links().resolve(path) : nullptr;
 }
+Object* ReadContext::resolveInstanceId(InstanceId id) { return id > 0 ? Object::findById(id) : nullptr; }
 std::string WriteContext::assetPathOf(const Object* obj) {
     return links().pathOf ? links().pathOf(obj) : std::string();
 }
@@ -39,7 +39,6 @@ std::string WriteContext::assetPathOf(const Object* obj) {
 // --- registry ---
 
 struct TypeRegistry::Impl {
-    std::mutex mutex;
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName;
     std::unordered_map<std::type_index, TypeInfo*> byType;
 };
@@ -52,7 +51,6 @@ TypeRegistry& TypeRegistry::instance() {
 }
 
 TypeInfo& TypeRegistry::insert(std::string name, std::type_index type, std::optional<std::type_index> base) {
-    std::lock_guard lock(impl_->mutex);
     auto existing = impl_->byType.find(type);
     if (existing != impl_->byType.end()) return *existing->second;
     if (impl_->byName.count(name))
@@ -66,13 +64,11 @@ TypeInfo& TypeRegistry::insert(std::string name, std::type_index type, std::opti
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
-    std::lock_guard lock(impl_->mutex);
     auto it = impl_->byName.find(name);
     return it == impl_->byName.end() ? nullptr : it->second.get();
 }
 
 const TypeInfo* TypeRegistry::find(std::type_index type) const {
-    std::lock_guard lock(impl_->mutex);
     auto it = impl_->byType.find(type);
     return it == impl_->byType.end() ? nullptr : it->second;
 }
@@ -80,7 +76,6 @@ const TypeInfo* TypeRegistry::find(std::type_index type) const {
 const TypeInfo* TypeRegistry::typeOf(const Object& obj) const { return find(std::type_index(typeid(obj))); }
 
 std::vector<const TypeInfo*> TypeRegistry::all() const {
-    std::lock_guard lock(impl_->mutex);
     std::vector<const TypeInfo*> out;
     for (auto& [k, v] : impl_->byName) out.push_back(v.get());
     return out;
@@ -166,8 +161,9 @@ Object* readReference(const Value& v, ReadContext& ctx) {
     }
     if (const Value* id = v.find("instanceID")) {
         if (!id->isNumber()) fieldTypeError("an integer in \"instanceID\"", *id);
-        // Saved run-time identities do not survive a launch: an unknown one reads as empty.
-        return Object::findById(static_cast<InstanceId>(id->asInt()));
+        const std::int64_t n = id->asInt();
+        if (n < INT32_MIN || n > INT32_MAX) return nullptr;  // names no object of any run
+        return ctx.resolveInstanceId(static_cast<InstanceId>(n));
     }
     fieldError("a reference needs \"$ref\", \"$asset\" or \"instanceID\"");
 }

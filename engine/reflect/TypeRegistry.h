@@ -34,6 +34,10 @@ public:
     virtual Object* resolveLocal(std::int64_t /*id*/) { return nullptr; }
     // The asset (or template root) at this path under the assets folder, or nullptr.
     virtual Object* resolveAsset(const std::string& path);
+    // The object that a saved {"instanceID": n} names. What is read comes from a file, which
+    // outlives the run: an authored identifier (> 0) names the same object at every launch, a
+    // run-time one (< 0) names nothing (it reads as empty).
+    virtual Object* resolveInstanceId(InstanceId id);
 };
 
 // Names references while writing.

@@ -1,6 +1,6 @@
 #include "engine/render/SharedAsset.h"
 
-#include "engine/core/Runtime.h"
+#include "engine/core/CoreAccess.h"
 
 namespace engine {
 
@@ -10,11 +10,7 @@ SharedAsset::~SharedAsset() = default;
 void SharedAsset::release(SharedAsset* asset) {
     // Someone may still be inside a call on it (a tween callback, a caller holding a reference
     // it got from a renderer); the runtime frees retired objects only between frames.
-    if (Runtime* rt = Runtime::currentOrNull()) {
-        rt->retire(std::unique_ptr<Object>(asset));
-        return;
-    }
-    delete asset;
+    CoreAccess::retire(std::unique_ptr<Object>(asset));
 }
 
 }  // namespace engine

@@ -48,8 +48,42 @@ Dispatcher::Inner& Dispatcher::innerFor(std::string_view eventName) {
     auto* inner = new Inner();
     inner->name = std::string(eventName);
     _listeners.emplace(inner->name, Counted<Inner>(inner));
-    rebuildNameIndex();
+    if (2 * _listeners.size() > nameIndex_.size())
+        rebuildNameIndex();  // doubles the index: amortised constant per name
+    else
+        insertName(inner);
     return *inner;
+}
+
+void Dispatcher::insertName(Inner* inner) {
+    const std::uint64_t h = nameHash(inner->name);
+    std::size_t i = h & nameMask_;
+    while (nameIndex_[i].inner) i = (i + 1) & nameMask_;
+    nameIndex_[i] = NameSlot{h, inner};
+}
+
+void Dispatcher::eraseName(const Inner* inner) {
+    if (nameIndex_.empty()) return;
+    std::size_t i = nameHash(inner->name) & nameMask_;
+    while (nameIndex_[i].inner && nameIndex_[i].inner != inner) i = (i + 1) & nameMask_;
+    if (!nameIndex_[i].inner) return;
+    // Backward-shift deletion keeps every probe sequence unbroken without tombstones.
+    std::size_t hole = i;
+    for (std::size_t j = (hole + 1) & nameMask_; nameIndex_[j].inner; j = (j + 1) & nameMask_) {
+        const std::size_t home = nameIndex_[j].hash & nameMask_;
+        // Move j into the hole unless its home lies cyclically in (hole, j].
+        const bool homeBetween = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!homeBetween) {
+            nameIndex_[hole] = nameIndex_[j];
+            hole = j;
+        }
+    }
+    nameIndex_[hole] = NameSlot{};
+}
+
+void Dispatcher::dropDead(std::string_view eventName, Inner& inner, const KeyAt& at) {
+    Counted<Inner> keep(&inner);
+    if (Entry* e = entryAt(inner, at)) erase(eventName, inner, e);
 }
 
 void Dispatcher::rebuildNameIndex() {
@@ -82,14 +116,15 @@ void Dispatcher::erase(std::string_view eventName, Inner& inner, Entry* entry) {
         entry->list = Counted<ListBox>();
         ++inner.holes;
         ++inner.version;
-        if (inner.walking == 0) compact(inner);
+        // Compacting costs the whole list: done once holes are half of it, it is amortised.
+        if (inner.walking == 0 && 2 * inner.holes >= inner.entries.size()) compact(inner);
     }
     if (inner.liveCount() != 0) return;
     // A delivery may still hold a list that the name no longer maps to; only drop this one.
     auto it = _listeners.find(eventName);
     if (it != _listeners.end() && it->second.get() == &inner) {
+        eraseName(&inner);
         _listeners.erase(it);
-        rebuildNameIndex();
     }
 }
 

@@ -19,8 +19,13 @@
 // Every handler list holds one payload type; using a name and listener with another payload type
 // is a mismatch that is written to the log at information level and skips that listener.
 //
-// The dispatcher does not notice destroyed listeners: components remove their handlers when they
-// are disabled (see TelvoExtensions). A handler bound to a destroyed component is not called.
+// Components remove their handlers when they are disabled (see TelvoExtensions). A listener that
+// is destroyed without doing so is no longer called (its entry is dropped when a delivery meets
+// it), and neither is a handler bound to a destroyed component.
+//
+// Costs: adding and removing are amortised constant time (a removed entry leaves a hole that is
+// compacted once holes make up half of a name's entries; a handler list is changed in place unless
+// a delivery is calling it). Removing a handler searches its listener's list from the end.
 
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
@@ -203,6 +208,8 @@ private:
         WalkScope& operator=(const WalkScope&) = delete;
         [[nodiscard]] std::size_t begin() const noexcept { return begin_; }
         [[nodiscard]] std::size_t end() const noexcept { return end_; }
+        // Whether the listener of position `i` still exists (its handlers die with it).
+        [[nodiscard]] bool keyAlive(std::size_t i) const noexcept { return d_.scratch_[i].key->target != nullptr; }
         // The list of the key at position `i`, looked up again now; nullptr when the key is gone.
         // While nothing of the name has changed since the copy was taken, the copy is the answer.
         [[nodiscard]] ListBox* listAt(std::size_t i) const noexcept {
@@ -284,6 +291,10 @@ private:
         return inner.find(at.key);
     }
     static void logMismatch(const char* where, const ListBox& list);
+    // Drops the entry of a destroyed listener met by a delivery.
+    void dropDead(std::string_view eventName, Inner& inner, const KeyAt& at);
+    void insertName(Inner* inner);
+    void eraseName(const Inner* inner);
 
     template <class TEventData>
     static void call(ListBox& list, engine::Object* sender, Event<TEventData>& eventData) {
@@ -323,7 +334,10 @@ void Dispatcher::add(std::string_view eventName, const engine::Object& listener,
         return;
     }
     auto& stored = static_cast<TypedList<TEventData>&>(*entry->list).handler;
-    entry->list = Counted<ListBox>(new TypedList<TEventData>(stored + handler));
+    if (entry->list->refs == 1)
+        stored += handler;  // nobody is calling it: change it in place
+    else
+        entry->list = Counted<ListBox>(new TypedList<TEventData>(stored + handler));
     ++inner.version;
 }
 
@@ -338,14 +352,24 @@ void Dispatcher::remove(std::string_view eventName, const engine::Object& listen
             logMismatch("[Dispatcher::remove<TEventData>]", *entry->list);
         } else {
             auto& stored = static_cast<TypedList<TEventData>&>(*entry->list).handler;
-            EventHandler<TEventData> shortened = stored - handler;
-            if (shortened.empty()) {
-                erase(eventName, *inner, entry);
-                return;
-            }
-            if (shortened.size() != stored.size()) {
-                entry->list = Counted<ListBox>(new TypedList<TEventData>(std::move(shortened)));
-                ++inner->version;
+            const std::size_t before = stored.size();
+            if (entry->list->refs == 1) {
+                stored -= handler;  // nobody is calling it: change it in place
+                if (stored.empty()) {
+                    erase(eventName, *inner, entry);
+                    return;
+                }
+                if (stored.size() != before) ++inner->version;
+            } else {
+                EventHandler<TEventData> shortened = stored - handler;
+                if (shortened.empty()) {
+                    erase(eventName, *inner, entry);
+                    return;
+                }
+                if (shortened.size() != before) {
+                    entry->list = Counted<ListBox>(new TypedList<TEventData>(std::move(shortened)));
+                    ++inner->version;
+                }
             }
         }
     }
@@ -369,6 +393,10 @@ void Dispatcher::dispatch(engine::Object* sender, Event<TEventData>& eventData, 
     }
     WalkScope walk(*this, *inner);
     for (std::size_t i = walk.begin(), end = walk.end(); i < end; ++i) {
+        if (!walk.keyAlive(i)) {
+            dropDead(eventData.eventName(), *inner, scratch_[i]);
+            continue;
+        }
         ListBox* list = walk.listAt(i);
         if (!list) continue;  // removed by an earlier handler of this delivery
         if (list->template holds<TEventData>())

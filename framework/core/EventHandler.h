@@ -14,8 +14,8 @@
 // removal matches the one built for registration. Removing takes the last occurrence; removing
 // what is not there changes nothing.
 //
-// A method bound to an engine object whose destruction has taken effect is no longer called:
-// the object's memory may already be gone.
+// A method bound to an engine object, or a callable whose identity is one, is no longer called
+// once the object's destruction has taken effect: its memory may already be gone.
 
 #include "engine/core/Object.h"
 #include "framework/core/Event.h"
@@ -62,7 +62,12 @@ public:
     EventHandler(FreeFunction fn) { members_.assign(Member::free(fn, &callFree)); }
     // Any callable; `identity` (a non-null address) decides equality.
     EventHandler(const void* identity, std::function<Signature> fn) {
-        members_.assign(Member::callable(identity, std::move(fn), &callCallable));
+        members_.assign(Member::callable(identity, std::move(fn), nullptr, &callCallable));
+    }
+    // A callable whose identity is an engine object: like a bound method, it is no longer called
+    // once that object is destroyed (what it captures may be gone with it).
+    EventHandler(const engine::Object* identity, std::function<Signature> fn) {
+        members_.assign(Member::callable(identity, std::move(fn), identity, &callCallable));
     }
 
     // `Method` of `target`, with the method fixed at compile time: a call costs one indirect call
@@ -94,23 +99,23 @@ public:
     [[nodiscard]] bool empty() const noexcept { return members_.size() == 0; }
     [[nodiscard]] std::size_t size() const noexcept { return members_.size(); }
 
-    // Appends the members of `other` (combining).
+    // Appends the members of `other` (combining); amortised constant time per member.
     EventHandler& operator+=(const EventHandler& other) {
-        std::vector<Member> all = members_.toVector();
-        all.insert(all.end(), other.members_.begin(), other.members_.end());
-        members_.assign(std::move(all));
+        if (&other == this) {
+            const EventHandler copy = other;
+            return *this += copy;
+        }
+        members_.append(other.members_.begin(), other.members_.end());
         return *this;
     }
     // Removes the last occurrence of `other`'s member sequence; nothing when it does not occur.
+    // The search starts at the end, so removing what was added last is constant time.
     EventHandler& operator-=(const EventHandler& other) {
         const std::size_t n = other.members_.size();
         if (n == 0 || n > members_.size()) return *this;
         for (std::size_t start = members_.size() - n + 1; start-- > 0;) {
             if (std::equal(other.members_.begin(), other.members_.end(), members_.begin() + start)) {
-                std::vector<Member> rest = members_.toVector();
-                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(start),
-                           rest.begin() + static_cast<std::ptrdiff_t>(start + n));
-                members_.assign(std::move(rest));
+                members_.erase(start, n);
                 break;
             }
         }
@@ -172,10 +177,15 @@ private:
             m.kind_ = &typeid(FreeFunction);
             return m;
         }
-        static Member callable(const void* identity, std::function<Signature> fn, Thunk thunk) {
+        static Member callable(const void* identity, std::function<Signature> fn, const engine::Object* owner,
+                               Thunk thunk) {
             Member m;
             m.thunk_ = thunk;
             m.target_ = const_cast<void*>(identity);
+            if (owner) {
+                m.owned_ = owner->liveness();
+                m.alive_ = m.owned_.get();
+            }
             m.kind_ = &typeid(std::function<Signature>);
             m.callable_ = std::make_shared<const std::function<Signature>>(std::move(fn));
             return m;
@@ -249,6 +259,39 @@ private:
             detached_ = false;
         }
         [[nodiscard]] std::vector<Member> toVector() const { return std::vector<Member>(begin(), end()); }
+        void append(const Member* first, const Member* last) {
+            const auto n = static_cast<std::size_t>(last - first);
+            if (n == 0) return;
+            if (size_ == 0 && n == 1) {
+                assign(*first);
+                return;
+            }
+            if (size_ == 1) {
+                many_.clear();
+                many_.push_back(std::move(one_));
+                one_ = Member();
+            }
+            many_.insert(many_.end(), first, last);
+            size_ = static_cast<std::uint32_t>(many_.size());
+            detached_ = false;
+        }
+        void erase(std::size_t at, std::size_t n) {
+            if (size_ <= 1) {
+                one_ = Member();
+                size_ = 0;
+                detached_ = false;
+                return;
+            }
+            many_.erase(many_.begin() + static_cast<std::ptrdiff_t>(at),
+                        many_.begin() + static_cast<std::ptrdiff_t>(at + n));
+            size_ = static_cast<std::uint32_t>(many_.size());
+            if (size_ == 1) {
+                Member last = std::move(many_.front());
+                assign(std::move(last));
+            } else if (size_ == 0) {
+                detached_ = false;
+            }
+        }
 
     private:
         // Header first: read together with the inline member's call data.

@@ -11,6 +11,7 @@ bool Popup::Show() { return Show(std::any(), nullptr); }
 
 bool Popup::Show(std::any inData, PopupClosed popupClosed) {
     callback = std::move(popupClosed);
+    ++showing_;
     sceneObject().setActive(true);
     transform().setAsLastSibling();
     if (engine::RectTransform* container = animContainer.get()) {
@@ -37,7 +38,16 @@ void Popup::Hide(bool cancelled, std::any outData) {
     } else {
         sceneObject().setActive(false);
     }
-    if (callback) callback(cancelled, std::move(outData));
+    if (callback) {
+        // Called from a local: the callback may show this popup again (a "retry" button), which
+        // replaces the stored callback while this one runs. It stays stored after closing unless
+        // such a new showing replaced it.
+        const unsigned showing = showing_;
+        PopupClosed running = std::move(callback);
+        callback = nullptr;
+        running(cancelled, std::move(outData));
+        if (showing_ == showing && !callback) callback = std::move(running);
+    }
     OnHiding();
 }
 

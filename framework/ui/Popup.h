@@ -61,6 +61,9 @@ public:
     virtual void OnHiding();
 
     static void reflect(engine::TypeBuilder<Popup>& t);
+
+private:
+    unsigned showing_ = 0;  // counts Show calls
 };
 
 }  // namespace Telvo::UI

@@ -112,4 +112,53 @@ TEST_F(TransformTest, JournalListsEachChangedTransformOnceAndDropsDestroyedOnes)
     EXPECT_EQ(rt->drainTransformJournal(), (std::vector<Transform*>{&c}));
 }
 
+// Rotations about several axes at once: a single-axis rotation commutes with the ones around it
+// and would hide a reversed multiplication order.
+TEST_F(TransformTest, RotationsComposeParentFirstAboutSeveralAxes) {
+    auto& grand = createObject("g").transform();
+    auto& parent = createObject("p").transform();
+    auto& child = createObject("c").transform();
+    parent.setParent(&grand, false);
+    child.setParent(&parent, false);
+    grand.setLocalEulerAngles({20, 35, 50});
+    parent.setLocalEulerAngles({30, 45, 60});
+    parent.setLocalPosition({1, 2, 3});
+    child.setLocalEulerAngles({10, -70, 25});
+    child.setLocalPosition({0.5f, -1, 2});
+    const Quaternion want = grand.localRotation() * parent.localRotation() * child.localRotation();
+    // The quaternion chain agrees with the matrix chain and with the composition parent first.
+    const Matrix4x4& m = child.localToWorldMatrix();
+    expectNear(child.forward(), glm::normalize(Vector3(m * Vector4(math::kForward, 0))));
+    expectNear(child.up(), glm::normalize(Vector3(m * Vector4(math::kUp, 0))));
+    expectNear(child.forward(), want * math::kForward);
+    // Setting a world rotation under rotated parents gives back that world rotation.
+    const Quaternion target = math::euler({-15, 80, 33});
+    child.setRotation(target);
+    expectNear(child.forward(), target * math::kForward);
+    expectNear(child.right(), target * math::kRight);
+}
+
+TEST_F(TransformTest, ReparentingUnderRotatedParentsKeepsTheWorldPlacement) {
+    auto& oldParent = createObject("old").transform();
+    auto& newParent = createObject("new").transform();
+    auto& child = createObject("c").transform();
+    oldParent.setLocalEulerAngles({40, -25, 70});
+    oldParent.setLocalPosition({3, 0, -2});
+    newParent.setLocalEulerAngles({-60, 15, 35});
+    newParent.setLocalPosition({-1, 4, 2});
+    newParent.setLocalScale({2, 2, 2});
+    child.setParent(&oldParent, false);
+    child.setLocalEulerAngles({5, 65, -20});
+    child.setLocalPosition({1, 1, 1});
+    const Vector3 pos = child.position(), fwd = child.forward(), up = child.up();
+    child.setParent(&newParent, true);
+    expectNear(child.position(), pos);
+    expectNear(child.forward(), fwd);
+    expectNear(child.up(), up);
+    child.setParent(nullptr, true);
+    expectNear(child.position(), pos);
+    expectNear(child.forward(), fwd);
+    expectNear(child.up(), up);
+}
+
 }  // namespace

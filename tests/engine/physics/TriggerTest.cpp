@@ -181,6 +181,39 @@ TEST_F(TriggerTest, AHandlerThatDestroysTheOtherObjectStopsItsFurtherCalls) {
     EXPECT_EQ(tuftLog.log.size(), 2u);
 }
 
+TEST_F(TriggerTest, AHandlerThatDestroysAThirdColliderInTheSameStepNeverLeavesAnExitWithoutItsEnter) {
+    // Two movers enter in one step; the first enter heard destroys the other mover, whose enter is
+    // still to come in that step: it must get neither, not an exit alone.
+    struct Eater : Component {
+        std::vector<Ref<SceneObject>> prey;
+        void onTriggerEnter(Collider& other) override {
+            for (auto& p : prey)
+                if (p && p.get() != &other.sceneObject()) {
+                    destroyImmediate(p.get());
+                    break;
+                }
+            prey.clear();
+        }
+    };
+    SceneObject& second = box("Second", {-3, 0.2f, 0});
+    body(second, true);
+    Recorder& secondLog = second.addComponent<Recorder>();
+    auto& eater = tuft.addComponent<Eater>();
+    eater.prey = {Ref<SceneObject>(mover), Ref<SceneObject>(second)};
+    steps(1);
+    second.transform().setPosition({0, 0.2f, 0});
+    driveTo(0);
+    steps(2);
+    const auto& log = tuftLog.log;
+    const bool moverAte = std::find(log.begin(), log.end(), "enter Mover") != log.end();
+    const std::string eaten = moverAte ? "Second" : "Mover";
+    const std::string survivor = moverAte ? "Mover" : "Second";
+    EXPECT_EQ(tuftLog.count("enter " + survivor), 1);
+    EXPECT_EQ(tuftLog.count("enter " + eaten), tuftLog.count("exit " + eaten)) << ::testing::PrintToString(log);
+    EXPECT_EQ(tuftLog.count("exit " + eaten), 0) << ::testing::PrintToString(log);
+    (void)secondLog;
+}
+
 TEST_F(TriggerTest, StaticCollidersMovedIntoATriggerReportNothing) {
     SceneObject& rock = box("Rock", {5, 0, 0});
     auto& rockLog = rock.addComponent<Recorder>();

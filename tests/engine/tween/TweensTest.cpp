@@ -155,6 +155,24 @@ TEST_F(TweensTest, RelativeTweensTakeTheirStartWhenTheDelayEnds) {
     EXPECT_FALSE(rise.isActive());
 }
 
+TEST_F(TweensTest, TheDelaysLeftoverTimeGoesIntoTheFirstFrameOfTheTween) {
+    // Frames of 1/60 s do not divide these delays: the frame that ends a delay runs the tween for
+    // the rest of that frame, so a tween lands where it would have without frames.
+    for (float delay : {0.1f, 0.11f, 0.25f + 1.0f / 120}) {
+        Transform& t = make("d", {0, 0, 0});
+        Tween tw = Tweens::doMoveX(t, 1.0f, 1.0f).setDelay(delay);
+        int n = 0;
+        while (t.position().x == 0.0f && n < 100) {
+            frames(1);
+            ++n;
+        }
+        const float ran = static_cast<float>(n) / 60.0f - delay;
+        EXPECT_NEAR(t.position().x, ran, 1e-4f) << delay;
+        EXPECT_NEAR(tw.elapsed(), ran, 1e-4f) << delay;
+        tw.kill();
+    }
+}
+
 TEST_F(TweensTest, SpeedBasedTweensTurnTheirDistanceIntoADuration) {
     Transform& arrow = make("arrow", {0, 1, 0});
     // 2 units at 4 units per second, forever back and forth: half a second each way.

@@ -322,4 +322,109 @@ TEST_F(DispatcherTest, HandlerOfADestroyedComponentIsNotCalled) {
     EXPECT_EQ(d.listenerCount("E"), 2u);  // the dispatcher does not notice destroyed listeners
 }
 
+TEST_F(DispatcherTest, CallableRegisteredWithAListenerDiesWithIt) {
+    // The callables capture what lives on the listener: calling them after it is gone would read
+    // freed memory.
+    auto& a = listener("a");
+    auto& b = listener("b");
+    struct Payload {
+        std::string text = "still here, long enough to live on the heap";
+    };
+    auto* owned = &a.sceneObject().addComponent<Listener>();
+    auto payload = std::make_shared<Payload>();
+    std::weak_ptr<Payload> weak = payload;
+    d.add("E", a.sceneObject(),
+          EventHandler<int>(static_cast<const void*>(owned), [owned, p = std::move(payload)](engine::Object*, Event<int>&) {
+              g_calls->push_back(owned->label + p->text);
+          }));
+    d.add("E", b.sceneObject(), EventHandler<int>(&b, [&b](engine::Object*, Event<int>& e) {
+              g_calls->push_back(b.label + ":" + std::to_string(e.data()));
+          }));
+    engine::destroyImmediate(&a.sceneObject());
+    engine::destroyImmediate(&b);  // the identity of b's callable: a destroyed component
+    broadcast();
+    EXPECT_TRUE(calls.empty());
+    // The dead entry was dropped (with what its callable held); b's object still listens.
+    EXPECT_EQ(d.listenerCount("E"), 1u);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(DispatcherTest, ManyAddsAndRemovesKeepOrderAndEntries) {
+    // Holes left by removals are compacted now and then; what remains keeps its order.
+    std::vector<Listener*> ls;
+    for (int i = 0; i < 40; ++i) {
+        ls.push_back(&listener("l" + std::to_string(i)));
+        listen(*ls.back());
+    }
+    for (int i = 0; i < 40; ++i)
+        if (i % 3 != 0) d.remove("E", ls[i]->sceneObject(), ls[i]->handler());
+    broadcast();
+    std::vector<std::string> want;
+    for (int i = 0; i < 40; i += 3) want.push_back("l" + std::to_string(i) + ":1");
+    EXPECT_EQ(calls, want);
+    EXPECT_EQ(d.listenerCount("E"), want.size());
+    // Handlers piled up under one listener come off last first, then first last.
+    auto& one = listener("one");
+    for (int i = 0; i < 100; ++i) d.add("Many", one.sceneObject(), one.handler());
+    EXPECT_EQ(d.handlerCount("Many", one.sceneObject()), 100u);
+    for (int i = 0; i < 100; ++i) d.remove("Many", one.sceneObject(), one.handler());
+    EXPECT_FALSE(d.hasEvent("Many"));
+    // Names come and go without disturbing each other's lookups.
+    for (int i = 0; i < 70; ++i) d.add("N" + std::to_string(i), one.sceneObject(), one.handler());
+    for (int i = 0; i < 70; i += 2) d.remove("N" + std::to_string(i), one.sceneObject(), one.handler());
+    for (int i = 0; i < 70; ++i) EXPECT_EQ(d.hasEvent("N" + std::to_string(i)), i % 2 == 1) << i;
+}
+
+TEST_F(DispatcherTest, TheSendersOwnHandlerCanStopPropagation) {
+    auto& parent = listener("parent");
+    auto& child = listener("child", &parent.sceneObject());
+    child.also = [](engine::Object*, Event<int>& e) { e.setStopPropagate(true); };
+    listen(parent);
+    listen(child);
+    Event<int> e("E", 4);
+    d.propagate(&child.sceneObject(), e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"child:4<child"}));
+}
+
+TEST_F(DispatcherTest, AnEmptyHandlerRegistersNothing) {
+    auto& a = listener("a");
+    d.add("E", a.sceneObject(), EventHandler<int>());
+    d.add("E", EventHandler<int>());
+    EXPECT_FALSE(d.hasEvent("E"));
+    EXPECT_EQ(d.eventCount(), 0u);
+}
+
+TEST_F(DispatcherTest, NamesAreFoundAtEveryFillOfTheNameIndex) {
+    // The index doubles when half full: counts around 16, 32 and 64 names cross its sizes.
+    auto& a = listener("a");
+    for (int n : {15, 16, 17, 31, 32, 33, 63, 64, 65}) {
+        const std::string prefix = "N" + std::to_string(n) + "_";
+        for (int i = 0; i < n; ++i) d.add(prefix + std::to_string(i), a.sceneObject(), a.handler());
+        EXPECT_EQ(d.eventCount(), static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) EXPECT_TRUE(d.hasEvent(prefix + std::to_string(i))) << n << " " << i;
+        EXPECT_FALSE(d.hasEvent(prefix + "absent"));
+        calls.clear();
+        Event<int> e(prefix + std::to_string(n - 1), n);
+        d.dispatch(nullptr, e);
+        EXPECT_EQ(calls, (std::vector<std::string>{"a:" + std::to_string(n)}));
+        for (int i = 0; i < n; ++i) d.remove(prefix + std::to_string(i), a.sceneObject(), a.handler());
+        EXPECT_EQ(d.eventCount(), 0u);
+    }
+}
+
+TEST_F(DispatcherTest, ALambdaHandlerThatRemovesItselfWhileRunningFinishesItsCall) {
+    auto& a = listener("a");
+    static const int key = 0;
+    // Registered as a temporary: the stored list is the only owner of the lambda. The removal
+    // matches it by identity and frees that list while the lambda runs.
+    d.add("E", a.sceneObject(),
+          EventHandler<int>(&key, [this, &a, text = std::string(80, 'x')](engine::Object*, Event<int>&) {
+              d.remove("E", a.sceneObject(), EventHandler<int>(&key, nullptr));
+              g_calls->push_back(text.substr(0, 3));
+          }));
+    broadcast();
+    EXPECT_EQ(calls, (std::vector<std::string>{"xxx"}));
+    EXPECT_FALSE(d.hasEvent("E"));
+}
+
 }  // namespace dispatcher_test

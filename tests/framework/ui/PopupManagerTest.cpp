@@ -195,4 +195,25 @@ TEST_F(PopupManagerTest, AnAuthoredRegistryHidesItsPopupsWhenTheSceneLoads) {
     EXPECT_TRUE(active(quit));
 }
 
+TEST_F(PopupManagerTest, ACallbackThatShowsThePopupAgainRunsToItsEnd) {
+    // A "retry" button: closing shows the same popup again with a new callback, which replaces
+    // the one that is running. What the running callback captured must outlive its call.
+    std::vector<std::string> seen;
+    std::vector<std::string>* out = &seen;
+    PopupManager* m = manager;
+    std::function<void(bool, std::any)> retry = [out, m, label = std::string(64, 'r')](bool, std::any) {
+        m->Show("a", 2, [out](bool, std::any) { out->push_back("second"); });
+        out->push_back(label.substr(0, 5));
+    };
+    manager->Show("a", 1, retry);
+    a->Hide(false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"rrrrr"}));
+    EXPECT_TRUE(active(a));
+    frames(20);
+    EXPECT_TRUE(active(a));  // the closing tween of the first showing no longer hides it
+    a->Hide(true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"rrrrr", "second"}));
+    ASSERT_TRUE(a->callback);  // kept after closing, until the next showing
+}
+
 }  // namespace

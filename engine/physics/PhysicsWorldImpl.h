@@ -1,0 +1,417 @@
+#pragma once
+// Internals of the physics world, shared by the files that implement it by job: the records of
+// colliders, bodies and contacts, Bullet helpers, and the world's state (PhysicsWorld::Impl).
+// Not for use outside engine/physics.
+
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace engine {
+namespace physics_detail {
+
+// What a Bullet object's user pointer is.
+constexpr int kColliderObject = 1;  // a ColliderRec: a static collider, or a trigger of a body
+constexpr int kBodyObject = 2;      // a BodyRec: its solid colliders (a compound, or the one shape)
+
+// Solid contacts count while the surfaces are at most this far apart (metres).
+constexpr float kContactOffset = 0.01f;
+// Bullet's own group and mask filter is left open: layers are applied by the callbacks below.
+constexpr int kAllGroups = -1;
+// Bullet rounds the edges of boxes by their margin (inside the box); kept small so that triggers
+// meet where their corners are.
+constexpr float kBoxMargin = 0.005f;
+// Smallest half size of a shape; a collider scaled to zero keeps this.
+constexpr float kMinExtent = 1e-4f;
+
+struct BodyRec;
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    Transform* transform = nullptr;
+    SceneObject* object = nullptr;
+    std::uint32_t serial = 0;                // order of first enabling: the order of calls and query results
+    int slot = -1;                           // in Impl::colliders
+    std::uint32_t version = 0;               // transform version the placement was taken from
+    ColliderRec* nextOnTransform = nullptr;  // the next enabled collider of the same transform
+    bool enabled = false;                    // taking part in the world
+    bool dead = false;                       // destroyed; memory released once no call is going out
+    bool trigger = false;
+    bool moved = false;                         // a static collider moved by code in this sync
+    const std::uint32_t* layerMasks = nullptr;  // the world's collision matrix
+    BodyRec* body = nullptr;                    // the body it is part of, or nullptr (static)
+    Vector3 scale{1};                           // lossy scale the shape was built for
+    bool meshDirty = true;
+    bool hullWarned = false;
+    // Bullet side (declared in the order they depend on each other).
+    std::vector<Vector3> meshVertices;
+    std::vector<int> meshTriangles;
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::unique_ptr<btBvhTriangleMeshShape> meshBvh;
+    std::unique_ptr<btCollisionShape> shape;
+    // Static colliders and triggers of bodies. Static ones sit in the broadphase only, outside the
+    // world's object list, so that the per-step passes of the world over its objects skip them.
+    std::unique_ptr<btCollisionObject> own;
+    btTransform local = btTransform::getIdentity();  // pose relative to the body
+    int childIndex = -1;                             // in the body's compound
+};
+
+struct BodyRec {
+    Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;
+    SceneObject* object = nullptr;
+    int slot = -1;
+    bool inWorld = false;
+    bool leaving = false;  // being taken out: no rebuilds
+    bool kinematic = false;
+    std::uint32_t version = 0;  // transform version the body pose was taken from or written to
+    std::unique_ptr<btCompoundShape> compound;
+    // The body's shape is its one solid collider's own shape (no compound around it): a single
+    // convex collider at the body's origin, the usual case, skips the compound's pass per pair.
+    bool direct = false;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderRec*> solids;  // in compound child order
+    std::vector<ColliderRec*> triggers;
+    std::optional<Vector3> movePosition;
+    std::optional<Quaternion> moveRotation;
+    Vector3 stepVelocity{0};  // as the step began (kinematic: the velocity of its move)
+};
+
+struct ContactRec {
+    std::uint64_t key;
+    bool trigger;
+    ColliderRec* lo;
+    ColliderRec* hi;
+    Vector3 point;
+    Vector3 normal;  // toward `lo`
+    float separation;
+    std::uint32_t seq;  // order of harvesting: keeps the points of a pair in manifold order
+};
+
+struct PairRec {
+    std::uint64_t key = 0;
+    bool trigger = false;
+    ColliderRec* lo = nullptr;  // the collider enabled first
+    ColliderRec* hi = nullptr;
+    int firstContact = 0;
+    int contactCount = 0;
+    bool entering = false;   // new at the last step
+    bool announced = false;  // its enter call has gone out
+    bool gone = false;       // ended outside a step (destroyed collider) or its exit went out
+};
+
+enum class Phase { Enter, Stay, Exit };
+
+
+inline btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion fromBt(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btTransform pose(const Vector3& p, const Quaternion& q) { return btTransform(toBt(q), toBt(p)); }
+
+inline bool samePose(const btTransform& a, const btTransform& b) {
+    if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) return false;
+    return std::fabs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-7f;
+}
+
+inline std::uint64_t pairKey(const ColliderRec& lo, const ColliderRec& hi) {
+    return (static_cast<std::uint64_t>(lo.serial) << 32) | hi.serial;
+}
+
+inline bool pairBefore(std::uint64_t ka, bool ta, std::uint64_t kb, bool tb) { return ka != kb ? ka < kb : ta < tb; }
+
+// Touching surfaces use the average of their values.
+inline btScalar combineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) * 0.5f;
+}
+inline btScalar combineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+
+// Layers are read when they matter (no pass over every collider to find changed ones): the
+// broadphase pairs objects whatever their layers, and the matrix is applied to each pair of
+// colliders in the narrow phase, to the calls and to the queries.
+inline int layerOf(const ColliderRec& r) { return r.object->layer(); }
+inline bool layersMeet(const ColliderRec& a, const ColliderRec& b) {
+    return (a.layerMasks[layerOf(a)] >> layerOf(b)) & 1u;
+}
+
+// The collision matrix applied to single colliders inside a body's compound.
+inline bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
+    const auto* ra = static_cast<const ColliderRec*>(a->getUserPointer());
+    const auto* rb = static_cast<const ColliderRec*>(b->getUserPointer());
+    if (!ra || !rb) return true;
+    return layersMeet(*ra, *rb);
+}
+
+inline ColliderRec* soleCollider(const btCollisionObject* o);
+
+// The same for objects that are one collider each (compounds are filtered child by child above).
+inline void layeredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                         const btDispatcherInfo& info) {
+    const ColliderRec* a =
+        soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    const ColliderRec* b =
+        soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (a && b && !layersMeet(*a, *b)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+struct ObjectInfo {
+    const BodyRec* body = nullptr;
+    bool trigger = false;
+    bool dynamic = false;
+    bool ours = false;
+};
+
+inline ObjectInfo infoOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kBodyObject) {
+        const auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+        return {b, false, !b->kinematic, true};
+    }
+    if (o->getUserIndex() == kColliderObject) {
+        const auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
+        return {r->body, r->trigger, false, true};
+    }
+    return {};
+}
+
+// A pair is worth testing only when it can report: one side has a body, the two are not parts of
+// the same body, and solid pairs need a dynamic body (static and kinematic do not touch).
+inline bool objectsMayPair(const btCollisionObject* a, const btCollisionObject* b) {
+    const ObjectInfo x = infoOf(a), y = infoOf(b);
+    if (!x.ours || !y.ours) return true;
+    if (!x.body && !y.body) return false;
+    if (x.body == y.body) return false;
+    if (!x.trigger && !y.trigger && !x.dynamic && !y.dynamic) return false;
+    return true;
+}
+
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return objectsMayPair(static_cast<btCollisionObject*>(p0->m_clientObject),
+                              static_cast<btCollisionObject*>(p1->m_clientObject));
+    }
+};
+
+inline ColliderRec* soleCollider(const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) {
+        auto* b = static_cast<BodyRec*>(o->getUserPointer());
+        if (b->direct) return b->solids[0];
+    }
+    return nullptr;
+}
+
+inline ColliderRec* resolve(const btCollisionObject* o, int index) {
+    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) {
+        auto* b = static_cast<BodyRec*>(o->getUserPointer());
+        if (b->solids.size() == 1) return b->solids[0];
+        if (index >= 0 && index < static_cast<int>(b->solids.size()))
+            return b->solids[static_cast<size_t>(index)];
+    }
+    return nullptr;
+}
+
+inline float minOf(const Vector3& v) { return std::min({v.x, v.y, v.z}); }
+inline float maxOf(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
+
+// Bullet damps by (1 - d)^dt per step; our drag scales the velocity by 1 / (1 + dt * drag).
+inline float dampingFor(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    return std::clamp(1.0f - std::pow(1.0f / (1.0f + dt * drag), 1.0f / dt), 0.0f, 1.0f);
+}
+
+inline bool validMesh(const std::vector<Vector3>& v, const std::vector<int>& t, std::string& why) {
+    if (t.size() % 3 != 0) {
+        why = fmt::format("{0} indices are not whole triangles", t.size());
+        return false;
+    }
+    for (int i : t)
+        if (i < 0 || i >= static_cast<int>(v.size())) {
+            why = fmt::format("index {0} is outside the {1} vertices", i, v.size());
+            return false;
+        }
+    return true;
+}
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::uint32_t layerMasks[32];
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    // The enabled colliders of each transform (a list through ColliderRec::nextOnTransform, in
+    // enabling order): what the runtime's transform journal names is looked up here, so a sync
+    // costs per moved transform, not per collider.
+    std::unordered_map<const Transform*, ColliderRec*> watched;
+    int enabledColliders = 0;
+    Runtime* runtime = nullptr;  // whose journal lists the moved transforms
+    std::vector<ColliderRec*> changed;
+    std::vector<Transform*> journalScratch;  // reused by every sync
+    std::vector<ColliderRec*> movedStatics;
+    std::vector<std::unique_ptr<ColliderRec>> deadColliders;
+    std::vector<std::unique_ptr<BodyRec>> deadBodies;
+    std::uint32_t nextSerial = 1;
+    float stepSeconds = 0.02f;  // damping is set for this step length
+    Vector3 gravity{0, -9.81f, 0};
+    bool stepping = false;
+    int delivering = 0;
+
+    std::vector<PairRec> pairs;        // confirmed at the last step, sorted
+    std::vector<PairRec> exits;        // ended at the last step
+    std::vector<ContactRec> contacts;  // of `pairs`
+    std::vector<PairRec> nextPairs;
+    std::vector<ContactRec> nextContacts;
+    std::vector<ContactRec> raw;
+    std::vector<std::shared_ptr<detail::Liveness>> cells;  // components being called
+
+    Impl();
+
+    ~Impl();
+
+    // --- shapes ---
+
+    BodyRec* findBody(const ColliderRec& r) const;
+
+    void buildShape(ColliderRec& r);
+
+    std::unique_ptr<btCollisionShape> buildMesh(ColliderRec& r, const ColliderShape& s);
+
+    // --- placement ---
+
+    static btTransform worldPose(const ColliderRec& r);
+
+    static btTransform localPose(const ColliderRec& r, const BodyRec& b);
+
+    void addOwnObject(ColliderRec& r);
+
+    static void paddedAabb(const btCollisionObject& co, btVector3& lo, btVector3& hi);
+
+    void removeOwnObject(ColliderRec& r);
+
+    void attach(ColliderRec& r, BodyRec* b);
+
+    void detach(ColliderRec& r);
+
+    void reattach(ColliderRec& r);
+
+    // Wakes the dynamic bodies touching `o`, which is about to move or go.
+    void wakeTouching(const btCollisionObject* o);
+
+    void place(ColliderRec& r);
+
+    // --- bodies ---
+
+    void configureBody(BodyRec& b);
+
+    static float volumeOf(const btCollisionShape& shape);
+
+    // Inertia of the solid colliders about the body's origin, mass shared by volume (Bullet's
+    // compound inertia would take the whole compound as one box).
+    static btVector3 inertiaOf(const BodyRec& b, float mass);
+
+    void rebuildBody(BodyRec& b);
+
+    // `boxesLater`: a step follows at once, and it updates the boxes of every awake object itself.
+    void placeGhosts(BodyRec& b, bool boxesLater = false);
+
+    // Our own writes to a body's transform also move its colliders' transforms; they are not
+    // moves by code.
+    void refreshVersions(BodyRec& b);
+
+    // Bodies and their triggers stay awake (kinematic ones never sleep, moved dynamic ones are
+    // woken), so a step that follows updates their boxes: `boxesLater` leaves that to it.
+    void updateBody(BodyRec& b, bool boxesLater);
+
+    void clampSpin(BodyRec& b);
+
+    // --- the step ---
+
+    void watch(ColliderRec& r);
+
+    void unwatch(ColliderRec& r);
+
+    // Takes over what moved since the last sync. Our own writes (bodies written back, kinematic
+    // moves) are in the journal too; their colliders' versions were refreshed, so they are skipped.
+    void syncTransforms(bool stepFollows);
+
+    void updateCollider(ColliderRec& r);
+
+    // Trigger contacts are found afresh each step (a manifold keeps stale points for a while).
+    // Pairs whose sides are both asleep are not tested by the step and keep their points. The
+    // points of colliders whose layers no longer meet go too, so that they push nothing.
+    void prepareManifolds();
+
+    void writeBack();
+
+    static bool pairAllowed(const ColliderRec& a, const ColliderRec& b, bool trigger);
+
+    void harvest();
+
+    // Compares the pairs of this step with the last step's: the ended ones go to `exits`.
+    void diff();
+
+    // --- calls ---
+
+    Vector3 velocityOf(const ColliderRec& r, Phase phase) const;
+
+    // Calls fn on each active and enabled component of obj, as the object was when the call
+    // began. Calls nest (a handler may end other pairs): each level uses its own part of `cells`.
+    template <class F>
+    void callComponents(SceneObject& obj, F&& fn) {
+        const size_t first = cells.size();
+        for (const auto& c : obj.components()) cells.push_back(c->liveness());
+        const size_t end = cells.size();
+        for (size_t i = first; i < end; ++i) {
+            auto* c = static_cast<Component*>(cells[i]->target);
+            if (!c || !c->isActiveAndEnabled()) continue;
+            try {
+                fn(*c);
+            } catch (const std::exception& e) {
+                Log::error(e.what());
+            }
+        }
+        cells.resize(first);
+    }
+
+    void deliverSide(ColliderRec& self, ColliderRec& other, const PairRec& p, Phase phase, bool selfIsLo);
+
+    void deliverPair(const PairRec& p, Phase phase);
+
+    void deliverStep();
+
+    // The pairs of a destroyed collider end at once (it is still readable now).
+    void endPairsOf(const ColliderRec& r);
+
+    void finishDelivery();
+
+    void applyDampingAll();
+};
+
+}  // namespace engine

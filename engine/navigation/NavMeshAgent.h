@@ -1,0 +1,69 @@
+#pragma once
+// Keeps a scene object on walkable ground while other code moves it. The walkable surface is
+// every solid collider on the layers of `walkableMask` (a level's terrain); there is no baked
+// mesh: the surface is found with downward rays each frame the object has moved.
+//
+// After the frame's updates (lateUpdate) the agent looks at where its object was moved to:
+//  - ground found under the new position, no higher than `height` above it and no deeper than
+//    `maxDrop` below it: the object is placed on it (its Y becomes ground + `baseOffset`);
+//  - no such ground: the horizontal move is undone as far as needed, trying the X and the Z part
+//    of the move on their own first, so the object slides along the edge of the walkable area
+//    instead of stopping dead; when neither part is walkable it stays where it was.
+// A move counts as walkable when there is ground under the new centre and under the point
+// `radius` further along the move.
+//
+// With `updateRotation` the object turns to face its horizontal movement; with `updateUpAxis` its
+// up axis is kept vertical. Code that orients the object itself switches both off.
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+#include <optional>
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+
+class NavMeshAgent : public Component {
+public:
+    // World units: the agent's horizontal reach (typical: half the object's width).
+    float radius = 0.5f;
+    // How far above the agent's position ground may be found (a step it can climb onto).
+    float height = 2.0f;
+    // How far below the agent's position ground may be found (a step it can go down).
+    float maxDrop = 4.0f;
+    // Height of the object's origin above the ground.
+    float baseOffset = 0.0f;
+    // Layers of the walkable colliders (bit n: layer n). Trigger colliders never count.
+    int walkableMask = ~0;
+    bool updatePosition = true;
+    bool updateRotation = true;
+    bool updateUpAxis = true;
+
+    // Whether the last check found ground under the agent.
+    [[nodiscard]] bool isOnNavMesh() const noexcept { return onGround_; }
+    // The horizontal velocity of the last constrained move (world units per second).
+    [[nodiscard]] const Vector3& velocity() const noexcept { return velocity_; }
+    // Moves the agent to `position`, placed on the ground there when there is any; returns
+    // whether ground was found. The constraint starts again from the new place.
+    bool warp(const Vector3& position);
+    // The walkable ground point under `position` within the agent's reach, if any.
+    [[nodiscard]] std::optional<Vector3> groundUnder(const Vector3& position) const;
+
+    void onEnable() override;
+    void lateUpdate() override;
+
+    static void reflect(TypeBuilder<NavMeshAgent>& t);
+
+private:
+    [[nodiscard]] bool walkable(const Vector3& from, const Vector3& to, Vector3& ground) const;
+    void constrain();
+    void orient(const Vector3& move);
+
+    Vector3 last_{0};
+    Vector3 velocity_{0};
+    bool onGround_ = false;
+    bool hasLast_ = false;
+};
+
+}  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/MethodRegistry.h"
 #include "framework/core/TelvoExtensions.h"
 #include "game/flow/Events.h"
 #include "game/flow/LevelManager.h"
@@ -20,12 +21,26 @@ void GameManager::start() {
     _startCam.reset(engine::findObjectOfType<StartCam>());
     if (LevelManager* lm = _levelManager.get()) lm->initialize();
     if (StartCam* cam = _startCam.get()) cam->initialize();
+    callAuthored(_pieceManager.get(), "_pieceManager", "initalize");
+}
+
+void GameManager::callAuthored(engine::Component* target, const char* field, const char* method) {
+    if (!target) return;  // a scene without that manager (tests, tools)
+    const auto* invoke = engine::MethodRegistry::instance().find(*target, method);
+    if (!invoke) {
+        engine::Log::errorFormat("[GameManager::callAuthored] {0} ({1}) has no method '{2}' registered: register it "
+                                 "with ENGINE_METHOD next to its type.",
+                                 field, target->typeName(), method);
+        return;
+    }
+    (*invoke)(*target, engine::Value());
 }
 
 void GameManager::StartGame(engine::Object*, Telvo::Event<engine::Object*>&) { initialize(); }
 
 void GameManager::initialize() {
     ++gamesStarted_;
+    callAuthored(_uiManager.get(), "_uiManager", "initalize");
     Telvo::Event<engine::Object*> check(Events::CHECK_LEVEL_COPMLETE, this);
     TelvoExtensions::dispatchEvent(*this, check);
 }
@@ -33,9 +48,10 @@ void GameManager::initialize() {
 void GameManager::nextLevel() { loadLevel(); }
 
 void GameManager::retryLevel() {
-    // The level looked up is not used: a retry moves on exactly like the next action.
-    if (LevelManager* lm = _levelManager.get()) (void)lm->currentLevel();
-    loadLevel();
+    if (LevelManager* lm = LevelManager::instance())
+        lm->RetryLevel();
+    else
+        engine::Log::error("[GameManager::retryLevel] There is no LevelManager in the loaded scenes: add one to the level scene.");
 }
 
 void GameManager::loadLevel() {
@@ -46,9 +62,13 @@ void GameManager::loadLevel() {
 }
 
 void GameManager::reflect(engine::TypeBuilder<GameManager>& t) {
-    t.field("_levelManager", &GameManager::_levelManager)
+    t.field("_uiManager", &GameManager::_uiManager)
+        .field("_levelManager", &GameManager::_levelManager)
+        .field("_pieceManager", &GameManager::_pieceManager)
         .field("currentCoin", &GameManager::currentCoin)
         .field("_startCam", &GameManager::_startCam);
 }
 
 ENGINE_TYPE(GameManager, engine::Component)
+ENGINE_METHOD(GameManager, nextLevel)
+ENGINE_METHOD(GameManager, retryLevel)

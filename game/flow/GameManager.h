@@ -34,7 +34,7 @@ public:
 
     // Saves and loads the next level's scene.
     void nextLevel();
-    // Looks up the current level, then does what nextLevel() does.
+    // Saves and loads the current level's scene again from its start.
     void retryLevel();
 
     [[nodiscard]] StartCam* startCam() const noexcept { return _startCam.get(); }
@@ -47,7 +47,14 @@ private:
     void initialize();
     void loadLevel();
 
+    // Calls `method` (no argument) of an authored manager through the method registry: the
+    // menus and the map pieces live in libraries above this one.
+    static void callAuthored(engine::Component* target, const char* field, const char* method);
+
+    // The scene's menu manager and map-piece manager; their initalize() is called by name.
+    engine::Ref<engine::Component> _uiManager;
     engine::Ref<LevelManager> _levelManager;
+    engine::Ref<engine::Component> _pieceManager;
     engine::Ref<StartCam> _startCam;
     int gamesStarted_ = 0;
 };

@@ -31,7 +31,20 @@ void LevelManager::saveAll() {
         engine::Log::error("[LevelManager::saveAll] There is no save-data store in the loaded scenes; nothing saved.");
 }
 
-void LevelManager::markPiecesForFirstStart() {}
+void LevelManager::markPiecesForFirstStart() {
+    Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance();
+    if (!db) return;
+    // The tuft list of a finished level names tufts of that level only: left as it is, the next
+    // level would remove every tuft of its open pieces. It starts afresh like the pieces do.
+    static constexpr const char* kFlags[] = {"gameStartedFirstTime", "hairsLoadFirstTime"};
+    for (const auto& ref : db->saveData()) {
+        Telvo::BaseScriptableObject* asset = ref.get();
+        if (!asset) continue;
+        const engine::TypeInfo* type = engine::TypeRegistry::instance().typeOf(*asset);
+        for (const char* flag : kFlags)
+            if (type && type->findField(flag)) asset->set(flag, engine::Value(true));
+    }
+}
 
 void LevelManager::initialize() {
     const int count = engine::Scenes::sceneCountInBuildSettings();
@@ -73,6 +86,19 @@ void LevelManager::LoadNextLevel() {
     wrapToFirstLevel();
 }
 
+void LevelManager::RetryLevel() {
+    const int index = activeBuildIndex();
+    if (!_dataSO || engine::Scenes::sceneCountInBuildSettings() < 2 || index < 0) {
+        LoadNextLevel();  // a one-scene build restarts level 1 either way
+        return;
+    }
+    markPiecesForFirstStart();
+    saveAll();
+    engine::Prefs::setInt(kLevelResetKey, 1);
+    engine::Log::infoFormat("[LevelManager::RetryLevel] Level {0} again", _dataSO->level);
+    engine::Scenes::load(index);
+}
+
 LevelSO* LevelManager::nextLevel() {
     if (_levels.empty())
         throw std::logic_error("[LevelManager::nextLevel] _levels is empty: add LevelSO assets to the manager.");
@@ -88,6 +114,7 @@ LevelSO* LevelManager::nextLevel() {
 void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
     t.field("_levels", &LevelManager::_levels)
         .field("_dataSO", &LevelManager::_dataSO)
+        .field("pieceManager", &LevelManager::pieceManager)
         .field("_database", &LevelManager::_database)
         .field("_levelIndex", &LevelManager::_levelIndex);
 }

@@ -31,6 +31,8 @@ public:
     void initialize();
     // Saves, then loads the next level's scene (the first after the last).
     void LoadNextLevel();
+    // Saves, then loads the active level's scene again from its start (the retry action).
+    void RetryLevel();
     // Template-based advance: the next entry of `_levels` (cyclic), after saving. Throws
     // std::logic_error when `_levels` is empty.
     LevelSO* nextLevel();
@@ -46,12 +48,17 @@ public:
     static void reflect(engine::TypeBuilder<LevelManager>& t);
 
 private:
-    void markPiecesForFirstStart();
+    // Sets the first-start flags of the saved level state (the map pieces' and the tuft list's)
+    // so that the next scene starts from its authored content.
+    static void markPiecesForFirstStart();
     void wrapToFirstLevel();
     static void saveAll();
 
     std::vector<engine::Ref<LevelSO>> _levels;
     engine::Ref<DataSO> _dataSO;
+    // The scene's map-piece manager. Its piece data is one of the store's assets, which is where
+    // the level change sets the first-start flag.
+    engine::Ref<engine::Component> pieceManager;
     engine::Ref<Telvo::BaseDatabase> _database;
     std::int32_t _levelIndex = 0;
 };

@@ -8,6 +8,8 @@
 #include "game/flow/LevelGenerator.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelSO.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "framework/persistence/BaseScriptableObject.h"
 #include "tests/support/TestSupport.h"
 
 #include <fmt/format.h>
@@ -20,6 +22,15 @@ using testing_support::TempDir;
 
 namespace level_manager_test {
 
+// Stands in for the map pieces' saved data: the level change must set its first-start flag.
+struct PieceFlags : Telvo::BaseScriptableObject {
+    bool gameStartedFirstTime = false;
+    static void reflect(engine::TypeBuilder<PieceFlags>& t) {
+        t.field("gameStartedFirstTime", &PieceFlags::gameStartedFirstTime);
+    }
+};
+ENGINE_TYPE(PieceFlags, Telvo::BaseScriptableObject)
+
 // A build of `count` level scenes, each with the store (persistent after the first) and a
 // LevelManager on the shared DataSO.
 class LevelBuild : public ::testing::Test {
@@ -30,12 +41,13 @@ protected:
             list += fmt::format("{0}\"scenes/L{1}\"", i ? "," : "", i + 1);
             assets.write(fmt::format("scenes/L{0}.json", i + 1), R"({"objects":[
   {"id":1,"name":"Store","components":[{"type":"Dispatcher","id":2},
-    {"type":"Database","id":3,"fields":{"_saveData":[{"$asset":"data/DataSO"}]}}]},
+    {"type":"Database","id":3,"fields":{"_saveData":[{"$asset":"data/DataSO"},{"$asset":"data/PieceFlags"}]}}]},
   {"id":10,"name":"Level","components":[{"type":"LevelManager","id":11,"fields":{"_dataSO":{"$asset":"data/DataSO"}}}]}
 ]})");
         }
         assets.write("build.json", "{\"scenes\":[" + list + "]}");
         assets.write("data/DataSO.json", R"({"type":"DataSO","fields":{"level":1}})");
+        assets.write("data/PieceFlags.json", R"({"type":"PieceFlags","fields":{}})");
         engine::RuntimeOptions o;
         o.assetsDir = assets.path();
         o.dataDir = data.path();
@@ -46,6 +58,7 @@ protected:
         engine::Scenes::load(index);
         rt->step(2, 1.0f / 60);
     }
+    PieceFlags& pieces() { return *static_cast<PieceFlags*>(engine::AssetDatabase::current().load("data/PieceFlags")); }
     DataSO& dataSO() { return *static_cast<DataSO*>(engine::AssetDatabase::current().load("data/DataSO")); }
     [[nodiscard]] int activeIndex() const { return engine::Scenes::activeScene()->buildIndex(); }
     [[nodiscard]] std::string savedMain() const {
@@ -68,8 +81,12 @@ TEST_F(LevelBuild, FinishingALevelSavesAdvancesAndWrapsAfterTheLast) {
         open(c.from - 1);
         ASSERT_EQ(activeIndex(), c.from - 1);
         engine::Prefs::setInt(LevelManager::kLevelResetKey, 0);
+        pieces().gameStartedFirstTime = false;
         engine::LogCapture log;
         LevelManager::instance()->LoadNextLevel();
+        EXPECT_TRUE(pieces().gameStartedFirstTime);
+        EXPECT_NE(testing_support::readFile(data.path() / "savedata" / "PieceFlags_1.sdata").find("true"),
+                  std::string::npos);
         // Saved before the load takes effect at the end of the frame.
         EXPECT_EQ(dataSO().level, c.to);
         EXPECT_NE(savedMain().find(fmt::format("\"level\":{0},", c.to)), std::string::npos) << savedMain();
@@ -80,6 +97,20 @@ TEST_F(LevelBuild, FinishingALevelSavesAdvancesAndWrapsAfterTheLast) {
         if (c.to > c.from) EXPECT_FALSE(log.texts().empty());
         EXPECT_EQ(LevelManager::instance()->level(), c.to);  // the new scene's manager
     }
+}
+
+TEST_F(LevelBuild, RetryReloadsTheLevelBeingPlayedFromItsStart) {
+    makeBuild(5);
+    open(2);
+    dataSO().level = 3;  // after the first launch's reset
+    pieces().gameStartedFirstTime = false;
+    engine::Prefs::setInt(LevelManager::kLevelResetKey, 0);
+    LevelManager::instance()->RetryLevel();
+    rt->step(1, 1.0f / 60);
+    EXPECT_EQ(activeIndex(), 2);
+    EXPECT_EQ(dataSO().level, 3);
+    EXPECT_TRUE(pieces().gameStartedFirstTime);
+    EXPECT_EQ(engine::Prefs::getInt(LevelManager::kLevelResetKey), 1);
 }
 
 TEST_F(LevelBuild, StartSwitchesToTheSavedLevelsScene) {

@@ -14,6 +14,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kTerrainLayer = 14;  // the layer the vehicle's ground probe looks for
 constexpr int kWaterLayer = 4;
+constexpr int kPlayerLayer = 9;
+constexpr int kSawLayer = 10;
 constexpr int kCellsPerPiece = 8;
 constexpr float kClosedDrop = 2.0f;  // closed pieces wait this far below the surface
 
@@ -72,6 +74,16 @@ public:
         if (!fields.empty()) c["fields"] = std::move(fields);
         at(objectId)["components"].push_back(std::move(c));
         return id;
+    }
+    // Sets one field of the component `componentId` of object `objectId` (a reference to an
+    // object made later).
+    void setField(int objectId, int componentId, const std::string& field, Json value) {
+        for (Json& c : at(objectId)["components"])
+            if (c["id"] == componentId) {
+                c["fields"][field] = std::move(value);
+                return;
+            }
+        throw std::logic_error(fmt::format("[SceneBuilder::setField] no component {0}", componentId));
     }
     void rect(int id, Json anchorMin, Json anchorMax, Json pivot, Json position, Json size) {
         at(id)["transform"] = Json{{"type", "RectTransform"},
@@ -196,6 +208,8 @@ std::vector<GeneratedFile> generateLevel(const LevelDescription& d) {
     const int levelManagerId = s.component(game, "LevelManager", {{"_dataSO", asset("data/DataSO")}});
     const int gameManagerId = s.component(game, "GameManager", {{"_levelManager", ref(levelManagerId)}});
     (void)gameManagerId;
+    const int hair = s.object("HairDataManager");
+    s.component(hair, "HairDataManager", {{"hairData", asset("data/HairData")}});
 
     const float width = static_cast<float>(d.columns) * d.pieceSize;
     const float depth = static_cast<float>(d.rows) * d.pieceSize;
@@ -217,6 +231,7 @@ std::vector<GeneratedFile> generateLevel(const LevelDescription& d) {
     s.place(water, vec(0, -0.6, 0), nullptr, vec(width + 60, 1, depth + 60));
     s.component(water, "MeshFilter", {{"primitive", "plane"}});
     s.component(water, "MeshRenderer", {{"materials", Json::array({asset(mats + "/Water")})}});
+    s.component(water, "BoxCollider", {{"size", vec(10, 0.2, 10)}, {"center", vec(0, -0.1, 0)}});
 
     // The body: one piece per grid cell, closed pieces authored lower.
     const int body = s.object("body");
@@ -242,12 +257,14 @@ std::vector<GeneratedFile> generateLevel(const LevelDescription& d) {
                 const double lx = rng.range(-0.42, 0.42) * d.pieceSize;
                 const double lz = rng.range(-0.42, 0.42) * d.pieceSize;
                 const bool regrows = rng.unit() < d.regrowShare;
-                const double y = bodyHeight(d, g.centreX + static_cast<float>(lx), g.centreZ + static_cast<float>(lz));
-                const int tuft = s.object(regrows ? "Tuft (regrows)" : "Tuft", tufts);
-                s.place(tuft, vec(lx, y + kind.size * 0.5, lz), vec(0, rng.range(0, 360), 0),
-                        vec(kind.size, kind.size, kind.size));
-                s.component(tuft, "MeshFilter", {{"primitive", "cone"}});
-                s.component(tuft, "MeshRenderer", {{"materials", Json::array({asset(mats + "/Hair")})}});
+                const double y =
+                    bodyHeight(d, g.centreX + static_cast<float>(lx), g.centreZ + static_cast<float>(lz));
+                const int tuft = s.object(fmt::format("Tuft_{0}", t), tufts);
+                s.at(tuft)["template"] = "templates/HairTuft";
+                s.place(tuft, vec(lx, y, lz), vec(0, rng.range(0, 360), 0), vec(kind.size, kind.size, kind.size));
+                s.at(tuft)["fields"] = Json{
+                    {"HairCut", {{"cutDuration", r3(kind.cutSeconds)}, {"canRespawn", regrows}}},
+                    {"MeshRenderer", {{"materials", Json::array({asset(mats + "/Hair")})}}}};
             }
             files.push_back(std::move(mesh));
         }
@@ -270,19 +287,70 @@ std::vector<GeneratedFile> generateLevel(const LevelDescription& d) {
     building(s, d, "UpgradeBuilding", buildings, up.centreX - d.pieceSize * 0.25, up.centreZ - d.pieceSize * 0.25,
              3.0, mats);
 
-    // The vehicle starts on the first start piece.
+    // The vehicle starts on the first start piece, facing up the screen (world -Z).
     const PieceGeometry home = pieceCentre(d, d.startPieces.front());
     const int vehicle = s.object("Vehicle");
     s.at(vehicle)["tag"] = "Player";
+    s.at(vehicle)["layer"] = kPlayerLayer;
     s.place(vehicle, vec(home.centreX, bodyHeight(d, home.centreX, home.centreZ), home.centreZ), vec(0, 180, 0));
-    const int chassis = s.object("Chassis", vehicle);
-    s.place(chassis, vec(0, 0.5, 0), nullptr, vec(2, 1, 3));
-    s.component(chassis, "MeshFilter", {{"primitive", "cube"}});
-    s.component(chassis, "MeshRenderer", {{"materials", Json::array({asset(mats + "/Vehicle")})}});
+    const int vehicleBody = s.object("Body", vehicle);
+    s.place(vehicleBody, vec(0, 0.55, 0), nullptr, vec(2, 0.7, 3));
+    s.component(vehicleBody, "MeshFilter", {{"primitive", "cube"}});
+    s.component(vehicleBody, "MeshRenderer", {{"materials", Json::array({asset(mats + "/Vehicle")})}});
+    const int cabin = s.object("Cabin", vehicle);
+    s.place(cabin, vec(0, 1.15, 0.7), nullptr, vec(1.4, 0.6, 0.9));
+    s.component(cabin, "MeshFilter", {{"primitive", "cube"}});
+    s.component(cabin, "MeshRenderer", {{"materials", Json::array({asset(mats + "/Vehicle")})}});
     const int blade = s.object("Blade", vehicle);
-    s.place(blade, vec(0, 0.2, 1.8), nullptr, vec(2.2, 0.15, 0.5));
-    s.component(blade, "MeshFilter", {{"primitive", "cube"}});
-    s.component(blade, "MeshRenderer", {{"materials", Json::array({asset(mats + "/Blade")})}});
+    s.at(blade)["layer"] = kSawLayer;
+    s.place(blade, vec(0, 0.3, 1.75));
+    s.component(blade, "BoxCollider", {{"isTrigger", true}, {"size", vec(2.0, 0.8, 0.9)}});
+    s.component(blade, "ObjectRotator", {{"rotateSpeed", 720}, {"y_Dir", true}, {"isClockwise", true}});
+    const int disc = s.object("BladeDisc", blade);
+    s.place(disc, vec(0, 0, 0), nullptr, vec(1.8, 0.08, 0.8));
+    s.component(disc, "MeshFilter", {{"primitive", "cylinder"}});
+    s.component(disc, "MeshRenderer", {{"materials", Json::array({asset(mats + "/Blade")})}});
+    const int carriage = s.object("Carriage", vehicle);
+    s.place(carriage, vec(0, 0.95, -0.8));
+    const int stackId = s.component(carriage, "StackController");
+    const int firstPos = s.object("StackFirstPos", carriage);
+    s.place(firstPos, vec(-1.25, 0.25, 0));
+    const int outline = s.object("Outline", carriage);
+    s.at(outline)["active"] = false;
+    s.place(outline, vec(0, 0.3, 0));
+    const int outlineMesh = s.object("OutlineMesh", outline);
+    s.place(outlineMesh, vec(0, 0, 0), nullptr, vec(3.1, 1, 0.8));
+    s.component(outlineMesh, "MeshFilter", {{"primitive", "cube"}});
+    s.component(outlineMesh, "MeshRenderer", {{"materials", Json::array({asset("harvest/materials/Outline.json")})}});
+    const int wheel = s.object("Wheel", vehicle);
+    s.place(wheel, vec(0, 0.35, -1.1), vec(0, 0, 90));
+    const int wheelRotator = s.component(wheel, "ObjectRotator", {{"rotateSpeed", 360}, {"y_Dir", true}});
+    const int wheelMesh = s.object("WheelMesh", wheel);
+    s.place(wheelMesh, vec(0, 0, 0), nullptr, vec(0.7, 2.2, 0.7));
+    s.component(wheelMesh, "MeshFilter", {{"primitive", "cylinder"}});
+    s.component(wheelMesh, "MeshRenderer", {{"materials", Json::array({asset("harvest/materials/Dark.json")})}});
+    const int pickup = s.object("Pickup", vehicle);
+    s.place(pickup, vec(0, 0.5, 0));
+    s.component(pickup, "SphereCollider", {{"isTrigger", true}, {"radius", 3.2}});
+    s.component(pickup, "CollectHair");
+    const int rayRef = s.object("RayRef", vehicle);
+    const Json stackFields{{"stackFirstPos", ref(firstPos)},
+                           {"stackPrefab", asset("templates/HairBlock")},
+                           {"outLine", ref(outline)},
+                           {"outlineAlpha_0", asset("harvest/materials/OutlineFaded.json")},
+                           {"stackEase", "OutQuad"},
+                           {"playerTransform", ref(vehicle)}};
+    for (const auto& [field, value] : stackFields.items()) s.setField(carriage, stackId, field, value);
+    s.component(vehicle, "Rigidbody", {{"isKinematic", true}, {"useGravity", false}});
+    s.component(vehicle, "BoxCollider",
+                {{"size", vec(1.4, 0.8, 0.6)}, {"center", vec(0, 0.5, 1.3)}, {"isTrigger", true}});
+    const int controller = s.component(vehicle, "PlayerController",
+                                       {{"frontSpeed", 7},
+                                        {"rotateSpeed", 4},
+                                        {"rayRef", ref(rayRef)},
+                                        {"raycastFrontOffset", 1.5},
+                                        {"whellRotator", ref(wheelRotator)}});
+    s.component(vehicle, "NavMeshAgent", {{"radius", 0.6}, {"walkableMask", 16384}});
 
     // Cameras: the play view follows the vehicle from above and behind (world +Z side, looking
     // toward -Z); the start camera overlooks the whole body and doubles as the finish view.
@@ -329,6 +397,24 @@ std::vector<GeneratedFile> generateLevel(const LevelDescription& d) {
                  {"alignment", 4},
                  {"color", "#FFFFFF"},
                  {"raycastTarget", false}});
+
+    // The floating joystick: a full-screen touch area; the base appears where the finger lands.
+    const int touchArea = s.object("TouchArea", canvas);
+    s.rect(touchArea, vec2(0, 0), vec2(1, 1), vec2(0.5, 0.5), vec2(0, 0), vec2(0, 0));
+    s.component(touchArea, "Image", {{"color", Json::array({1, 1, 1, 0})}});
+    const int joystickBase = s.object("JoystickBackground", touchArea);
+    const int joystickKnob = s.object("JoystickHandle", joystickBase);
+    const int joystick = s.component(touchArea, "Joystick",
+                                     {{"background", ref(joystickBase)},
+                                      {"handle", ref(joystickKnob)},
+                                      {"joystickType", 1},
+                                      {"handleRange", 1},
+                                      {"deadZone", 0.05}});
+    s.rect(joystickBase, vec2(0, 0), vec2(0, 0), vec2(0.5, 0.5), vec2(540, 400), vec2(260, 260));
+    s.component(joystickBase, "Image", {{"color", Json::array({1, 1, 1, 0.35})}, {"raycastTarget", false}});
+    s.rect(joystickKnob, vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0, 0), vec2(110, 110));
+    s.component(joystickKnob, "Image", {{"color", Json::array({1, 1, 1, 0.8})}, {"raycastTarget", false}});
+    s.setField(vehicle, controller, "joystick", ref(joystick));
 
     files.insert(files.begin(), {fmt::format("scenes/{0}.json", levelFolder(d)), s.text()});
     return files;

@@ -15,6 +15,7 @@
 #include "game/flow/Tags.h"
 #include "game/harvest/GroundTouchCheck.h"
 #include "game/harvest/HairDataManager.h"
+#include "game/ui/UIManager.h"
 
 #include <algorithm>
 
@@ -151,6 +152,16 @@ void StackController::UnStackHair(Transform& target) {
 }
 
 void StackController::UnStactToBuilding(Transform& target) { takeTop(target, 1.0f); }
+
+void StackController::update() {
+    UIManager* ui = UIManager::instance();
+    Transform* player = playerTransform.get();
+    if (!ui || !player) return;
+    if (currentCapacity == 0)
+        ui->PointSell(*player, false);
+    else if (currentCapacity > 0)
+        ui->PointSell(*player, true);
+}
 
 void StackController::reflect(engine::TypeBuilder<StackController>& t) {
     t.field("stackedHair", &StackController::stackedHair)

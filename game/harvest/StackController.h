@@ -86,6 +86,8 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    // Reports the stack to the HUD's shop pointer (UIManager::PointSell) every frame.
+    void update() override;
 
     static void reflect(engine::TypeBuilder<StackController>& t);
 

@@ -1,0 +1,48 @@
+#include "game/economy/CoinUpdate.h"
+
+#include "engine/platform/Prefs.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "framework/core/TelvoExtensions.h"
+#include "game/flow/Events.h"
+#include "game/flow/GameManager.h"
+#include "game/ui/UIManager.h"
+
+#include <algorithm>
+#include <cstdint>
+
+void CoinUpdate::onEnable() { Telvo::TelvoExtensions::addListener(*this, Events::UPDATE_COIN, &CoinUpdate::UpdateCoin); }
+
+void CoinUpdate::onDisable() {
+    Telvo::TelvoExtensions::removeListener(*this, Events::UPDATE_COIN, &CoinUpdate::UpdateCoin);
+}
+
+void CoinUpdate::start() {
+    if (engine::Prefs::hasKey(kCoinKey))
+        coin = engine::Prefs::getInt(kCoinKey);
+    else
+        engine::Prefs::setInt(kCoinKey, coin);
+    if (giveMoney) {
+        coin = kGiveMoneyBalance;
+        engine::Prefs::setInt(kCoinKey, coin);
+    }
+    publish();
+}
+
+void CoinUpdate::UpdateCoin(engine::Object*, Telvo::Event<std::int32_t>& e) {
+    // Saturating: a balance at the edge of the range stays there rather than wrapping around.
+    const long long sum = static_cast<long long>(coin) + e.data();
+    coin = static_cast<std::int32_t>(std::clamp<long long>(sum, INT32_MIN, INT32_MAX));
+    engine::Prefs::setInt(kCoinKey, coin);
+    publish();
+}
+
+void CoinUpdate::publish() {
+    if (GameManager* gm = GameManager::instance()) gm->currentCoin = coin;
+    if (UIManager* ui = UIManager::instance()) ui->UpdateCoin(coin);
+}
+
+void CoinUpdate::reflect(engine::TypeBuilder<CoinUpdate>& t) {
+    t.field("coin", &CoinUpdate::coin).field("giveMoney", &CoinUpdate::giveMoney);
+}
+
+ENGINE_TYPE(CoinUpdate, engine::Component)

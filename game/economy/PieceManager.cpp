@@ -1,0 +1,243 @@
+#include "game/economy/PieceManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/tween/Tweens.h"
+#include "framework/core/TelvoExtensions.h"
+#include "framework/persistence/BaseDatabase.h"
+#include "game/economy/BodyPartInfo.h"
+#include "game/economy/PieceController.h"
+#include "game/economy/PieceData.h"
+#include "game/economy/RayPoint.h"
+#include "game/flow/Events.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LayerMasks.h"
+#include "game/harvest/HairDataManager.h"
+#include "game/player/PlayerController.h"
+
+#include <algorithm>
+#include <array>
+
+void PieceManager::onEnable() {
+    Telvo::TelvoExtensions::addListener(*this, Events::OPEN_PIECE, &PieceManager::OpenPiece);
+    Telvo::TelvoExtensions::addListener(*this, Events::CHECK_LEVEL_COPMLETE, &PieceManager::CheckLevelComplete);
+}
+
+void PieceManager::onDisable() {
+    Telvo::TelvoExtensions::removeListener(*this, Events::OPEN_PIECE, &PieceManager::OpenPiece);
+    Telvo::TelvoExtensions::removeListener(*this, Events::CHECK_LEVEL_COPMLETE, &PieceManager::CheckLevelComplete);
+}
+
+void PieceManager::saveGame() {
+    if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance()) db->saveGame();
+}
+
+void PieceManager::initalize() {
+    PieceData* data = pieceData.get();
+    engine::SceneObject* bodyObject = body.get();
+    if (!data || !bodyObject) {
+        engine::Log::error("[PieceManager::initalize] pieceData and body must be assigned in the scene.");
+        return;
+    }
+
+    if (data->gameStartedFirstTime) {
+        data->parts.clear();
+        for (const auto& ref : start_Pieces)
+            if (const engine::Transform* t = ref.get())
+                if (const BodyPartInfo* info = t->getComponent<BodyPartInfo>()) data->parts.push_back(info->id);
+        data->gameStartedFirstTime = false;
+    }
+    pieceID = data->parts;
+    start_Pieces.clear();
+    currentPieces.clear();
+    for (int i = 0; i < bodyObject->transform().childCount(); ++i) {
+        engine::Transform* child = bodyObject->transform().getChild(i);
+        const BodyPartInfo* info = child->getComponent<BodyPartInfo>();
+        if (!info) continue;
+        for (std::int32_t id : pieceID)
+            if (id == info->id) {
+                start_Pieces.emplace_back(child);
+                currentPieces.emplace_back(child);
+            }
+    }
+    opening_ = pieceID;
+    if (start_Pieces.empty() || !start_Pieces.front()) {
+        engine::Log::error("[PieceManager::initalize] no open piece is a child of body; author at least one start "
+                           "piece in start_Pieces.");
+        return;
+    }
+
+    engine::Transform& first = *start_Pieces.front();
+    if (engine::Transform* p = player.get()) p->setParent(&first, true);
+    if (engine::Transform* w = water.get()) {
+        waterParent.reset(w->parent());
+        w->setParent(&first, true);
+    }
+    for (size_t i = 1; i < start_Pieces.size(); ++i)
+        if (engine::Transform* t = start_Pieces[i].get()) t->setParent(&first, true);
+
+    engine::Tweens::doMoveY(first, up_Distance, kOpeningSeconds)
+        .setRelative()
+        .setDelay(kOpeningDelay)
+        .setLink(*this)
+        .onComplete([this] { finishOpening(); });
+    saveGame();
+}
+
+void PieceManager::finishOpening() {
+    if (start_Pieces.empty()) return;
+    engine::Transform* first = start_Pieces.front().get();
+    engine::Transform* home = first ? first->parent() : nullptr;
+    // PlaceTriggerArea may destroy objects; walk a copy.
+    const std::vector<engine::Ref<engine::Transform>> pieces = start_Pieces;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        engine::Transform* t = pieces[i].get();
+        if (!t) continue;
+        if (i > 0) t->setParent(home, true);
+        PlaceTriggerArea(*t);
+    }
+    if (engine::Transform* p = player.get()) {
+        p->setParent(nullptr, true);
+        if (auto* agent = p->getComponent<engine::NavMeshAgent>()) agent->setEnabled(true);
+        if (auto* controller = p->getComponent<PlayerController>()) controller->setEnabled(true);
+    }
+    if (engine::Transform* w = water.get()) w->setParent(waterParent.get(), true);
+    if (engine::SceneObject* f = fakeBody.get()) engine::destroy(f);
+    for (const auto& ref : pieces)
+        if (engine::Transform* t = ref.get())
+            for (int c = 0; c < t->childCount(); ++c) t->getChild(c)->sceneObject().setActive(true);
+    opened_ = true;
+    if (HairDataManager* hair = HairDataManager::instance()) hair->initialize();
+}
+
+void PieceManager::OpenPiece(engine::Object*, Telvo::Event<engine::SceneObject*>& e) {
+    engine::SceneObject* piece = e.data();
+    if (!piece) return;
+    const BodyPartInfo* info = piece->getComponent<BodyPartInfo>();
+    if (!info) {
+        engine::Log::warning("[PieceManager::OpenPiece] '" + piece->name() + "' has no BodyPartInfo; it is not a piece.");
+        return;
+    }
+    // Every pay point of a piece can report it paid: the piece opens once.
+    if (std::find(opening_.begin(), opening_.end(), info->id) != opening_.end()) return;
+    opening_.push_back(info->id);
+
+    engine::Transform& t = piece->transform();
+    engine::Tweens::doMoveY(t, up_Distance, kPieceRiseSeconds)
+        .setRelative()
+        .setLink(*this)
+        .onComplete([this, &t] { pieceRisen(t); });
+    pieceID.push_back(info->id);
+    if (PieceData* data = pieceData.get()) data->parts = pieceID;
+    saveGame();
+}
+
+void PieceManager::pieceRisen(engine::Transform& piece) {
+    const engine::Vector3 punch{0, 0, kBounceStrength * piece.localScale().z};
+    engine::Tweens::doPunchScale(piece, punch, kBounceSeconds, 2, 1.0f)
+        .setLink(*this)
+        .onComplete([this, &piece] { pieceBounced(piece); });
+}
+
+void PieceManager::pieceBounced(engine::Transform& piece) {
+    PlaceTriggerArea(piece);
+    const std::vector<engine::Ref<engine::Transform>> open = currentPieces;
+    for (const auto& ref : open)
+        if (engine::Transform* t = ref.get()) PlaceTriggerArea(*t);
+    currentPieces.emplace_back(&piece);
+    if (allOpen()) sendLevelCompleted();
+    for (int c = 0; c < piece.childCount(); ++c) piece.getChild(c)->sceneObject().setActive(true);
+    if (HairDataManager* hair = HairDataManager::instance()) hair->SaveHairData();
+}
+
+bool PieceManager::allOpen() const {
+    const engine::SceneObject* b = body.get();
+    return b && static_cast<int>(currentPieces.size()) >= b->transform().childCount();
+}
+
+void PieceManager::sendLevelCompleted() {
+    if (levelCompletedSent_) return;
+    levelCompletedSent_ = true;
+    Telvo::Event<PieceManager*> e(Events::LEVEL_COMPLETED, this);
+    Telvo::TelvoExtensions::dispatchEvent(*this, e);
+}
+
+void PieceManager::CheckLevelComplete(engine::Object*, Telvo::Event<GameManager*>&) {
+    if (!allOpen()) return;
+    engine::Log::info("Can go next level");
+    sendLevelCompleted();
+}
+
+void PieceManager::PlaceTriggerArea(engine::Transform& currentPiece) {
+    const BodyPartInfo* info = currentPiece.getComponent<BodyPartInfo>();
+    if (!info || info->areas.empty() || !currentPiece.sceneObject().getComponentInChildren<RayPoint>()) return;
+
+    const engine::Collider* own = currentPiece.getComponent<engine::Collider>();
+    const engine::Vector3 size = own ? own->bounds().size() : engine::Vector3{0, 0, 0};
+    const engine::Vector3 c = currentPiece.position();
+    struct Probe {
+        engine::Vector3 direction;
+        float length;
+    };
+    const std::array<Probe, 4> probes{{{{0, 0, 1}, size.z}, {{0, 0, -1}, size.z}, {{-1, 0, 0}, size.x}, {{1, 0, 0}, size.x}}};
+
+    triggerAreas = info->areas;
+    for (const Probe& probe : probes) {
+        // The first hit that is not the piece itself: a ray along the piece's own surface may graze it.
+        const engine::SceneObject* neighbour = nullptr;
+        for (const engine::RaycastHit& hit :
+             engine::Physics::raycastAll(c, probe.direction, probe.length, LayerMasks::TERRAIN)) {
+            if (!hit.collider || &hit.collider->sceneObject() == &currentPiece.sceneObject()) continue;
+            neighbour = &hit.collider->sceneObject();
+            break;
+        }
+        if (neighbour) {
+            const engine::Vector3 n = neighbour->transform().position();
+            TriggerAreaPlace side = tempPlace;
+            if (n.z > c.z + size.y * 0.5f)
+                side = TriggerAreaPlace::front;
+            else if (n.z < c.z - size.y * 0.5f)
+                side = TriggerAreaPlace::back;
+            else if (n.x < c.x - size.x * 0.5f)
+                side = TriggerAreaPlace::left;
+            else if (n.x > c.x + size.x * 0.5f)
+                side = TriggerAreaPlace::right;
+            tempPlace = side;
+            for (const auto& ref : triggerAreas) {
+                engine::SceneObject* area = ref.get();
+                if (!area || area->isPendingDestroy()) continue;
+                const TriggerAreaPlaceInfo* place = area->getComponent<TriggerAreaPlaceInfo>();
+                if (place && place->place == side) engine::destroy(area);
+            }
+        }
+        for (const auto& ref : triggerAreas) {
+            engine::SceneObject* area = ref.get();
+            if (!area || area->isPendingDestroy() || !area->getComponent<PieceController>()) continue;
+            area->setActive(true);
+            area->transform().setParent(&transform(), true);
+        }
+    }
+}
+
+void PieceManager::reflect(engine::TypeBuilder<PieceManager>& t) {
+    t.field("start_Pieces", &PieceManager::start_Pieces)
+        .field("player", &PieceManager::player)
+        .field("water", &PieceManager::water)
+        .field("waterParent", &PieceManager::waterParent)
+        .field("up_Distance", &PieceManager::up_Distance)
+        .field("tempPlace", &PieceManager::tempPlace)
+        .field("triggerAreas", &PieceManager::triggerAreas)
+        .field("pieceID", &PieceManager::pieceID)
+        .field("pieceData", &PieceManager::pieceData)
+        .field("body", &PieceManager::body)
+        .field("fakeBody", &PieceManager::fakeBody)
+        .field("currentPieces", &PieceManager::currentPieces);
+}
+
+ENGINE_TYPE(PieceManager, engine::Component)

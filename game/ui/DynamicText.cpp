@@ -1,0 +1,34 @@
+#include "game/ui/DynamicText.h"
+
+#include "engine/platform/Screen.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+void DynamicText::update() {
+    engine::Text* text = textBox.get();
+    engine::RectTransform* icon = flag.get();
+    if (!text || !icon) return;
+    engine::Canvas::forceUpdateCanvases();
+    // Measured at the size best fit draws with, at scale 1.
+    const float width = text->preferredWidth(text->fontSizeUsed());
+    const float h = icon->sizeDelta().x * 0.5f;
+    const float spread = offset * static_cast<float>(engine::Screen::width()) * 0.5f;
+
+    icon->setAnchoredPosition({h - width * 0.5f, 0});
+    engine::Vector3 p = icon->position();
+    icon->setPosition({p.x - spread, p.y, p.z});
+
+    auto* box = dynamic_cast<engine::RectTransform*>(&text->transform());
+    if (!box) return;
+    box->setAnchoredPosition({h, 0});
+    p = box->position();
+    box->setPosition({p.x + spread, p.y, p.z});
+}
+
+void DynamicText::reflect(engine::TypeBuilder<DynamicText>& t) {
+    t.field("textBox", &DynamicText::textBox).field("flag", &DynamicText::flag).field("offset", &DynamicText::offset);
+}
+
+ENGINE_TYPE(DynamicText, engine::Component)

@@ -1,0 +1,24 @@
+#pragma once
+// A flag icon and a text centred together: after the text changes, update() places the icon just
+// left of the text's measured width and spreads the pair by `offset` of the screen width.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+class Text;
+class RectTransform;
+}  // namespace engine
+
+class DynamicText : public engine::Component {
+public:
+    engine::Ref<engine::Text> textBox;
+    engine::Ref<engine::RectTransform> flag;
+    float offset = 0.05f;  // extra spread of icon and text, as a fraction of the screen width
+
+    void update() override;
+
+    static void reflect(engine::TypeBuilder<DynamicText>& t);
+};

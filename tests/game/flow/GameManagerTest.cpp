@@ -27,14 +27,13 @@ const char* kLevel = R"({"objects":[
 ]})";
 
 // Counts the broadcasts of one event name and remembers the payloads.
+template <class P = engine::Object*>
 struct Counter {
     explicit Counter(const char* name) {
         Telvo::Dispatcher::instance()->add(
-            name, Telvo::EventHandler<engine::Object*>(this, [this](engine::Object*, Telvo::Event<engine::Object*>& e) {
-                payloads.push_back(e.data());
-            }));
+            name, Telvo::EventHandler<P>(this, [this](engine::Object*, Telvo::Event<P>& e) { payloads.push_back(e.data()); }));
     }
-    std::vector<engine::Object*> payloads;
+    std::vector<P> payloads;
 };
 
 class GameManagerTest : public RuntimeTest {
@@ -48,7 +47,8 @@ protected:
 
 TEST_F(GameManagerTest, StartSequenceRaisesDropsAndStartsTheGameOnce) {
     load();
-    Counter starts(Events::START_GAME), checks(Events::CHECK_LEVEL_COPMLETE);
+    Counter<> starts(Events::START_GAME), loaded(Events::LEVEL_LOADED);
+    Counter<GameManager*> checks(Events::CHECK_LEVEL_COPMLETE);
     frames(1);  // start steps
     GameManager* gm = GameManager::instance();
     ASSERT_NE(gm, nullptr);
@@ -65,6 +65,7 @@ TEST_F(GameManagerTest, StartSequenceRaisesDropsAndStartsTheGameOnce) {
     EXPECT_EQ(starts.payloads[0], gm->startCam());
     ASSERT_EQ(checks.payloads.size(), 1u);
     EXPECT_EQ(checks.payloads[0], gm);
+    EXPECT_EQ(loaded.payloads.size(), 1u);
     frames(300);
     EXPECT_EQ(checks.payloads.size(), 1u);
     EXPECT_EQ(gm->gamesStarted(), 1);
@@ -72,7 +73,7 @@ TEST_F(GameManagerTest, StartSequenceRaisesDropsAndStartsTheGameOnce) {
 
 TEST_F(GameManagerTest, PausedGameDropsThePriorityInRealTimeButWaitsToStart) {
     load();
-    Counter checks(Events::CHECK_LEVEL_COPMLETE);
+    Counter<GameManager*> checks(Events::CHECK_LEVEL_COPMLETE);
     engine::Time::setTimeScale(0.0f);
     frames(1);
     frames(300);  // five real seconds, no game time

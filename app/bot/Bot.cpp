@@ -217,8 +217,9 @@ void Bot::feed() {
         }
     }
 
-    // 3. Full, or nothing near to cut: sell.
-    if (carried > 0 && (full || tuftDistance > kNearTuft)) {
+    // 3. Full, or nothing near to cut: sell, and stay until the stack is empty.
+    if (carried == 0) selling_ = false;
+    if (carried > 0 && (selling_ || full || tuftDistance > kNearTuft)) {
         BarberShopController* best = nullptr;
         float bestDistance = std::numeric_limits<float>::max();
         for (BarberShopController* s : engine::findObjectsOfType<BarberShopController>()) {
@@ -231,6 +232,7 @@ void Bot::feed() {
         }
         if (best) {
             goal_ = "sell";
+            selling_ = true;
             driveTo(best->transform().position(), 1.0f, best->instanceId());
             return;
         }

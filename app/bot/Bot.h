@@ -82,6 +82,7 @@ private:
     int levelsCleared_ = 0;
     int taps_ = 0;
     bool reported_ = false;
+    bool selling_ = false;
 
     // The current target and since when it is chased; targets given up on, until when.
     engine::InstanceId target_ = 0;

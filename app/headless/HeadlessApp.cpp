@@ -8,13 +8,6 @@
 #include "engine/platform/InputRecording.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
-#include "engine/platform/Screen.h"
-#include "engine/platform/Input.h"
-#include "engine/ui/Joystick.h"
-#include "game/player/PlayerController.h"
-#include "game/harvest/StackController.h"
-#include "game/flow/GameManager.h"
-#include "game/economy/BarberShopController.h"
 
 #include <fmt/format.h>
 
@@ -97,16 +90,6 @@ int run(const Options& options) {
         const float dt = replay ? replay->frameTime(i) : fixedDt;
         if (replay) replay->pushFrame(i, cursor);
         if (options.autoplay && !replay) autoplay.feed();
-        if (std::getenv("BOT_TRACE") && i % 120 == 0) {
-            auto* p = engine::Runtime::current().findWithTag("Player");
-            auto pos = p ? p->transform().position() : engine::Vector3(0);
-            engine::Log::info(fmt::format("TRACE {0} goal={1} pos={2:.1f},{3:.1f},{4:.1f}", i, autoplay.lastGoal(), pos.x, pos.y, pos.z));
-            if (p) if (auto* st = p->getComponentInChildren<StackController>(true)) engine::Log::info(fmt::format("TRACE root-active={4} carriage-active={5} active-stack={3} stack={0}/{1} coins={2}", st->currentCapacity, st->capacity, GameManager::instance() ? GameManager::instance()->currentCoin : -1, p->getComponentInChildren<StackController>() ? 1 : 0, p->activeInHierarchy(), st->sceneObject().activeInHierarchy()));
-            for (auto* shop : engine::findObjectsOfType<BarberShopController>(true)) engine::Log::info(fmt::format("TRACE shop active={0} unstack={1} ctrl={2} pos={3:.1f},{4:.1f},{5:.1f}", shop->sceneObject().activeInHierarchy(), shop->unstack, shop->controller ? 1 : 0, shop->transform().position().x, shop->transform().position().y, shop->transform().position().z));
-            if (p) if (auto* pc = p->getComponent<PlayerController>()) engine::Log::info(fmt::format("TRACE speed={0} stopped={1} enabled={2} h={3} v={4}", pc->currentSpeed, pc->isPlayerStopped, pc->enabled(), pc->horizontal, pc->vertical));
-            auto* j = engine::findObjectOfType<engine::Joystick>(true);
-            engine::Log::info(fmt::format("TRACE screen {0}x{1} joystick active={2} h={3} v={4} touches={5}", engine::Screen::width(), engine::Screen::height(), j ? j->sceneObject().activeInHierarchy() : false, j ? j->horizontal() : 0.f, j ? j->vertical() : 0.f, engine::Input::touchCount()));
-        }
         if (recordRun) recording.addFrameTime(i, dt);
         rt.tick(dt);
         ++ran;

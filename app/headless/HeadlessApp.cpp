@@ -2,7 +2,9 @@
 
 #include "app/bot/Bot.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Scenes.h"
+#include "framework/persistence/BaseDataSO.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/InputRecording.h"
@@ -103,6 +105,8 @@ int run(const Options& options) {
         engine::Log::info(fmt::format("[Headless] autoplay cleared {0} levels with {1} taps", autoplay.levelsCleared(),
                                       autoplay.taps()));
     engine::Log::info(fmt::format("[Headless] coins {0}", engine::Prefs::getInt("COIN_DATA")));
+    if (auto* main = dynamic_cast<Telvo::BaseDataSO*>(engine::AssetDatabase::current().load("data/DataSO")))
+        engine::Log::info(fmt::format("[Headless] saved level {0}", main->level));
     engine::Log::info(fmt::format("[Headless] ran {0} frames", engine::Time::frameCount()));
     if (recordRun) {
         recording.frames = ran;

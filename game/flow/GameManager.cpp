@@ -2,8 +2,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/MethodRegistry.h"
+
+#include <vector>
 #include "framework/core/TelvoExtensions.h"
 #include "game/flow/Events.h"
 #include "game/flow/LevelManager.h"
@@ -19,7 +23,15 @@ void GameManager::onDisable() {
 
 void GameManager::start() {
     _startCam.reset(engine::findObjectOfType<StartCam>());
-    if (LevelManager* lm = _levelManager.get()) lm->initialize();
+    if (LevelManager* lm = _levelManager.get(); lm && lm->initialize()) {
+        // This scene is replaced at the end of the frame. Its level must not start: its map pieces
+        // would write their ids, prices and tuft list into the saved state the next level reads.
+        engine::Log::info("[GameManager::start] switching to the saved level's scene");
+        const std::vector<engine::SceneObject*> roots = sceneObject().scene()->rootObjects();
+        for (engine::SceneObject* root : roots)
+            if (root != &sceneObject()) root->setActive(false);
+        return;
+    }
     if (StartCam* cam = _startCam.get()) cam->initialize();
     callAuthored(_pieceManager.get(), "_pieceManager", "initalize");
 }

@@ -46,18 +46,20 @@ void LevelManager::markPiecesForFirstStart() {
     }
 }
 
-void LevelManager::initialize() {
+bool LevelManager::initialize() {
     const int count = engine::Scenes::sceneCountInBuildSettings();
-    if (count < 2 || !_dataSO) return;
+    if (count < 2 || !_dataSO) return false;
     if (_dataSO->level < 1 || _dataSO->level > count) {
         engine::Log::warningFormat("[LevelManager::initialize] saved level {0} is not a scene of this build ({1} levels); "
                                    "starting again at level 1",
                                    _dataSO->level, count);
         wrapToFirstLevel();
-        return;
+        return true;
     }
     const int target = _dataSO->level - 1;
-    if (activeBuildIndex() != target) engine::Scenes::load(target);
+    if (activeBuildIndex() == target) return false;
+    engine::Scenes::load(target);
+    return true;
 }
 
 void LevelManager::wrapToFirstLevel() {
@@ -65,6 +67,7 @@ void LevelManager::wrapToFirstLevel() {
     _dataSO->level = 1;
     saveAll();
     engine::Prefs::setInt(kLevelResetKey, 1);
+    engine::Log::info("[LevelManager::LoadNextLevel] Level 1, from the start");
     engine::Scenes::load(0);
 }
 

@@ -28,7 +28,8 @@ public:
     // Loads the saved level's scene when another one is active (a one-scene build never switches).
     // A saved level outside 1..scene count (a build that lost scenes since the save) is treated
     // like finishing the last level: the game saves level 1 and starts scene 0.
-    void initialize();
+    // Returns true when another scene was requested.
+    bool initialize();
     // Saves, then loads the next level's scene (the first after the last).
     void LoadNextLevel();
     // Saves, then loads the active level's scene again from its start (the retry action).

@@ -10,6 +10,7 @@
 #include "game/flow/LevelSO.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/BaseScriptableObject.h"
+#include "engine/core/Scene.h"
 #include "tests/support/TestSupport.h"
 
 #include <fmt/format.h>
@@ -31,6 +32,14 @@ struct PieceFlags : Telvo::BaseScriptableObject {
 };
 ENGINE_TYPE(PieceFlags, Telvo::BaseScriptableObject)
 
+// Records the build index of every scene in which it starts.
+struct StartProbe : engine::Component {
+    static inline std::vector<int> started;
+    void start() override { started.push_back(sceneObject().scene()->buildIndex()); }
+    static void reflect(engine::TypeBuilder<StartProbe>&) {}
+};
+ENGINE_TYPE(StartProbe, engine::Component)
+
 // A build of `count` level scenes, each with the store (persistent after the first) and a
 // LevelManager on the shared DataSO.
 class LevelBuild : public ::testing::Test {
@@ -42,7 +51,9 @@ protected:
             assets.write(fmt::format("scenes/L{0}.json", i + 1), R"({"objects":[
   {"id":1,"name":"Store","components":[{"type":"Dispatcher","id":2},
     {"type":"Database","id":3,"fields":{"_saveData":[{"$asset":"data/DataSO"},{"$asset":"data/PieceFlags"}]}}]},
-  {"id":10,"name":"Level","components":[{"type":"LevelManager","id":11,"fields":{"_dataSO":{"$asset":"data/DataSO"}}}]}
+  {"id":10,"name":"Level","components":[{"type":"LevelManager","id":11,"fields":{"_dataSO":{"$asset":"data/DataSO"}}},
+    {"type":"GameManager","id":12,"fields":{"_levelManager":{"$ref":11}}}]},
+  {"id":20,"name":"Piece","components":[{"type":"StartProbe","id":21}]}
 ]})");
         }
         assets.write("build.json", "{\"scenes\":[" + list + "]}");
@@ -130,6 +141,22 @@ TEST_F(LevelBuild, StartSwitchesToTheSavedLevelsScene) {
         EXPECT_EQ(activeIndex(), c.expectedIndex);
         EXPECT_EQ(dataSO().level, c.expectedLevel);
     }
+}
+
+// A launch into the saved level 3 passes through scene 0 without starting its level there.
+TEST_F(LevelBuild, ALaunchIntoASavedLevelDoesNotStartTheFirstScenesLevel) {
+    makeBuild(5);
+    open(0);
+    dataSO().level = 3;
+    LevelManager::instance()->LoadNextLevel();  // saves level 4 and leaves for scene 3
+    rt->step(1, 1.0f / 60);
+    dataSO().level = 3;
+    Telvo::BaseDatabase::instance()->saveGame();
+    StartProbe::started.clear();
+    engine::Scenes::load(0);  // the next launch's first scene
+    rt->step(3, 1.0f / 60);
+    EXPECT_EQ(activeIndex(), 2);
+    EXPECT_EQ(StartProbe::started, std::vector<int>{2});
 }
 
 TEST_F(LevelBuild, AOneSceneBuildNeverSwitchesAndAlwaysRestartsLevelOne) {

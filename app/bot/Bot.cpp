@@ -23,6 +23,8 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeButtonType.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 
@@ -217,30 +219,40 @@ void Bot::feed() {
         }
     }
 
-    // 3. Full, or nothing near to cut: sell, and stay until the stack is empty.
+    // 3. Full, or nothing near to cut: unload, and stay until the stack is empty. A building site
+    // that still needs blocks takes them first; otherwise the nearest barber shop buys them.
     if (carried == 0) selling_ = false;
     if (carried > 0 && (selling_ || full || tuftDistance > kNearTuft)) {
-        BarberShopController* best = nullptr;
+        engine::Component* best = nullptr;
         float bestDistance = std::numeric_limits<float>::max();
-        for (BarberShopController* s : engine::findObjectsOfType<BarberShopController>()) {
-            if (!visible(s) || givenUp(s->instanceId())) continue;
-            const float d = flatDistance(at, s->transform().position());
+        for (BuildController* b : engine::findObjectsOfType<BuildController>()) {
+            if (!visible(b) || b->buildingInfo.buildingCurrentCost <= 0 || givenUp(b->instanceId())) continue;
+            const float d = flatDistance(at, b->transform().position());
             if (d < bestDistance) {
                 bestDistance = d;
-                best = s;
+                best = b;
             }
         }
+        if (!best)
+            for (BarberShopController* s : engine::findObjectsOfType<BarberShopController>()) {
+                if (!visible(s) || givenUp(s->instanceId())) continue;
+                const float d = flatDistance(at, s->transform().position());
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = s;
+                }
+            }
         if (best) {
-            goal_ = "sell";
+            goal_ = dynamic_cast<BuildController*>(best) ? "build" : "sell";
             selling_ = true;
-            driveTo(best->transform().position(), 1.0f, best->instanceId());
+            driveTo(best->transform().position(), 0.8f, best->instanceId());
             return;
         }
     }
 
-    // 4. A pay point the balance covers, or a building site that needs the blocks carried.
+    // 4. A pay point the balance covers.
     {
-        engine::Component* best = nullptr;
+        PieceController* best = nullptr;
         float bestDistance = std::numeric_limits<float>::max();
         for (PieceController* p : engine::findObjectsOfType<PieceController>()) {
             const BodyPartInfo* part = p->bodyPart.get();
@@ -252,17 +264,8 @@ void Bot::feed() {
                 best = p;
             }
         }
-        if (carried > 0)
-            for (BuildController* b : engine::findObjectsOfType<BuildController>()) {
-                if (!visible(b) || b->buildingInfo.buildingCurrentCost <= 0 || givenUp(b->instanceId())) continue;
-                const float d = flatDistance(at, b->transform().position());
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = b;
-                }
-            }
         if (best) {
-            goal_ = dynamic_cast<PieceController*>(best) ? "pay" : "build";
+            goal_ = "pay";
             driveTo(best->transform().position(), 0.8f, best->instanceId());
             return;
         }
@@ -288,6 +291,18 @@ void Bot::feed() {
     }
     goal_ = "idle";
     release();
+}
+
+std::string Bot::describe() const {
+    const engine::SceneObject* player = engine::Runtime::current().findWithTag("Player");
+    const engine::Vector3 p = player ? player->transform().position() : engine::Vector3(0);
+    const StackController* stack = player ? player->getComponentInChildren<StackController>(true) : nullptr;
+    const GameManager* gm = GameManager::instance();
+    const PieceManager* pieces = engine::findObjectOfType<PieceManager>();
+    return fmt::format("[Autoplay] frame {0}: {1}, at ({2:.1f}, {3:.1f}), stack {4}/{5}, coins {6}, open pieces {7}",
+                       engine::Time::frameCount(), goal_, p.x, p.z, stack ? stack->currentCapacity : 0,
+                       stack ? stack->capacity : 0, gm ? gm->currentCoin : 0,
+                       pieces ? pieces->pieceID.size() : 0u);
 }
 
 }  // namespace bot

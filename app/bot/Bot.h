@@ -7,10 +7,10 @@
 //
 // Priorities, the first that applies: the level is complete -> tap next; inside the upgrade
 // building with an affordable row -> tap it; the stack is full, or no standing tuft is near ->
-// drive to the nearest barber shop; the balance covers a pay point's remaining price, or a
-// building site needs blocks and the stack holds some -> drive there; the balance buys an upgrade
-// and fewer upgrades than opened pieces were bought -> drive to the upgrade building; otherwise
-// -> drive to the nearest standing tuft.
+// unload it until it is empty: at the nearest building site that needs blocks, else at the
+// nearest barber shop; the balance covers a pay point's remaining price -> drive there; the
+// balance buys an upgrade and fewer upgrades than opened pieces were bought -> drive to the
+// upgrade building; otherwise -> drive to the nearest standing tuft.
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -50,6 +50,8 @@ public:
     [[nodiscard]] int levelsCleared() const noexcept { return levelsCleared_; }
     [[nodiscard]] int taps() const noexcept { return taps_; }
     [[nodiscard]] const char* lastGoal() const noexcept { return goal_; }
+    // One line about what the bot sees and wants (for --bot-trace).
+    [[nodiscard]] std::string describe() const;
 
     // The joystick deflection (screen pixels from the base, y up) that steers toward the world
     // direction (dx, dz): up on the screen is world -Z, right is world -X.

@@ -92,6 +92,7 @@ int run(const Options& options) {
         const float dt = replay ? replay->frameTime(i) : fixedDt;
         if (replay) replay->pushFrame(i, cursor);
         if (options.autoplay && !replay) autoplay.feed();
+        if (options.autoplay && options.botTrace > 0 && i % options.botTrace == 0) engine::Log::info(autoplay.describe());
         if (recordRun) recording.addFrameTime(i, dt);
         rt.tick(dt);
         ++ran;

@@ -23,6 +23,8 @@ struct Options {
     std::filesystem::path replay;
     // > 0: ends the run once this many level changes have happened (a relaunch test's step).
     int levels = 0;
+    // > 0: the bot logs what it sees and wants every this many frames.
+    int botTrace = 0;
 };
 
 // Runs the application; returns the process exit status (0 done, 2 bad content, options or

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     app.add_option("--replay", replay, "play a recording back (its seed, frame times and length)")
         ->excludes(rec)
         ->excludes("--autoplay");
+    app.add_option("--bot-trace", o.botTrace, "with --autoplay: log the bot's goal and state every N frames")
+        ->check(CLI::PositiveNumber);
     app.add_option("--levels", o.levels, "stop after this many level changes")->check(CLI::PositiveNumber);
     app.add_flag("--editor", o.editor, "run in editor mode (simulated devices, editor-only drawing)");
     try {

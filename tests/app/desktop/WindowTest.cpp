@@ -241,7 +241,7 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
 
     // Finish: the overview again, the success banner and the next button.
     const Png c = loadPng(finish);
-    EXPECT_TRUE(near(c.at(100, 330), Png::Pixel{0x2F, 0x8F, 0x6B}, 12));
+    EXPECT_TRUE(near(c.at(60, 290), Png::Pixel{0x2F, 0x8F, 0x6B}, 12));
     EXPECT_TRUE(near(c.at(180, 630), Png::Pixel{0xF2, 0x9C, 0x38}, 20)) << c.at(180, 630).r << "," << c.at(180, 630).g;
     EXPECT_GT(c.count(0, 100, 540, 270, skin), 20000);
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
   libbullet-dev libsdl2-dev libepoxy-dev libgl1-mesa-dri xvfb xauth libsdl2-ttf-dev
   fonts-dejavu-core libstb-dev libpng-dev libfmt-dev nlohmann-json3-dev libcli11-dev libglm-dev
-  libgtest-dev libgmock-dev libbenchmark-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev libsndfile1-dev)
 if [ "${TRIMLANDS_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 
 missing=()

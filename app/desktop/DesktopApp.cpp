@@ -5,6 +5,7 @@
 #include "app/desktop/FontLocator.h"
 #include "app/desktop/FramePacer.h"
 #include "app/desktop/InputBridge.h"
+#include "app/desktop/InputScript.h"
 #include "app/desktop/QuadBatch.h"
 #include "app/desktop/RenderModule.h"
 #include "app/desktop/SceneRenderer.h"
@@ -14,6 +15,7 @@
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/Window.h"
 #include "engine/assets/Scenes.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/InputRecording.h"
@@ -174,6 +176,8 @@ int run(const Options& o) {
             }
         }
         engine::Runtime rt(ro);
+        // The sound device when there is one, else the same mix discarded on the loopback device.
+        engine::AudioOutput::current().open(engine::AudioOutputMode::Auto);
         const std::uint32_t seed = replay ? replay->seed
                                           : o.seed ? *o.seed
                                                    : static_cast<std::uint32_t>(std::random_device{}());
@@ -243,6 +247,14 @@ int run(const Options& o) {
             return 2;
         }
 
+        InputScript script;
+        try {
+            if (!o.inputScript.empty()) script = InputScript::load(o.inputScript);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+
         FramePacer pacer;
         StatsTotals totals;
         bool screenshotKey = false;
@@ -269,6 +281,7 @@ int run(const Options& o) {
             }
             if (o.click && frame == o.clickFrame + 2)
                 pushClick(window->id(), SDL_MOUSEBUTTONUP, o.click->first, o.click->second);
+            script.pushDue(window->id(), frame);
 
             SDL_Event e;
             while (SDL_PollEvent(&e)) {

@@ -33,6 +33,8 @@ struct Options {
     // frame clickFrame and released two frames later, sent through the window's event queue.
     std::optional<std::pair<float, float>> click;
     long long clickFrame = 10;
+    // Scripted mouse input (see InputScript.h), sent through the window's event queue.
+    std::filesystem::path inputScript;
     // Logs "[Desktop] button 'Name' clicked" from every button's click listeners.
     bool logClicks = false;
     // Prints draw calls and CPU times per frame at exit.

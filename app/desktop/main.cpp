@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
                    "frame at which --click presses (released two frames later)")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--log-clicks", o.logClicks, "log every button click");
+    std::string inputScript;
+    app.add_option(
+        "--input-script", inputScript,
+        "send the mouse events of this file at their frames (lines such as \"10 press right 270 480\", "
+        "\"14 release right 330 480\", \"20 wheel 1\")");
     app.add_flag("--stats", o.stats, "print draw calls and CPU time per frame at exit");
     app.add_option("--font-dir", fonts, "extra folder to look for DejaVuSans.ttf in");
     app.add_option("--seed", seed, "seed of the random numbers (default: a fresh one)")
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
     o.record = record;
     o.replay = replay;
     o.screenshotCleared = cleared;
+    o.inputScript = inputScript;
     if (seed >= 0) o.seed = static_cast<std::uint32_t>(seed);
     return desktop::run(o);
 }

@@ -5,6 +5,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Scenes.h"
 #include "framework/persistence/BaseDataSO.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/InputRecording.h"
@@ -56,6 +57,8 @@ int run(const Options& options) {
     const float fixedDt = options.fps > 0 ? 1.0f / options.fps : 1.0f / 60.0f;
 
     engine::Runtime rt(ro);
+    // No one listens to a headless run: sounds are mixed in step with the frames and discarded.
+    engine::AudioOutput::current().open(engine::AudioOutputMode::Loopback);
     engine::Random::initState(static_cast<int>(seed));
     recording.seed = seed;
     if (recordRun) engine::setInputObserver([&recording](const engine::InputEvent& e) { recording.events.push_back(e); });

@@ -21,7 +21,13 @@ std::string readText(const std::filesystem::path& p, bool& ok) {
     ss << in.rdbuf();
     return ss.str();
 }
+std::vector<AssetDatabase::FileLoader>& fileLoaders() {
+    static std::vector<AssetDatabase::FileLoader> loaders;
+    return loaders;
+}
 }  // namespace
+
+void AssetDatabase::addFileLoader(FileLoader loader) { fileLoaders().push_back(std::move(loader)); }
 
 AssetDatabase::AssetDatabase() : prototypes_(std::make_unique<Scene>("Prototypes", -1, "")) {
     previousLinks_ = setAssetLinks(
@@ -86,7 +92,17 @@ Object* AssetDatabase::load(std::string_view rawPath) {
         throw std::runtime_error(fmt::format("{0}: the template contains itself", path));
     bool ok = false;
     const std::string text = readText(fileOf(path), ok);
-    if (!ok) return nullptr;
+    if (!ok) {
+        for (const FileLoader& loader : fileLoaders()) {
+            std::unique_ptr<Asset> made = loader(path);
+            if (!made) continue;
+            Asset& ref = *made;
+            if (ref.name().empty()) ref.setName(std::filesystem::path(path).filename().string());
+            adopt(std::move(made), path);
+            return &ref;
+        }
+        return nullptr;
+    }
     Value doc = json::parse(text, path);
     if (doc.find("objects")) {
         loading_.push_back(path);
@@ -179,6 +195,16 @@ const BuildList& AssetDatabase::buildList() {
             throw std::runtime_error(
                 fmt::format("build.json: scene {0} must be a path inside the assets folder", i));
         list.scenePaths.push_back(normalise(s.asString()));
+    }
+    if (const Value* extra = doc.find("extra")) {
+        if (!extra->isArray()) throw std::runtime_error("build.json: \"extra\" must be an array of scene paths");
+        for (size_t i = 0; i < extra->size(); ++i) {
+            const Value& s = extra->asArray()[i];
+            if (!s.isString() || normalise(s.asString()).empty())
+                throw std::runtime_error(
+                    fmt::format("build.json: extra scene {0} must be a path inside the assets folder", i));
+            list.extraPaths.push_back(normalise(s.asString()));
+        }
     }
     buildList_ = std::move(list);
     return *buildList_;

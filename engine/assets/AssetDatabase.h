@@ -8,6 +8,7 @@
 #include "engine/reflect/AssetLinks.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,12 @@ public:
     void adopt(std::unique_ptr<Asset> asset, std::string_view path);
     [[nodiscard]] std::string pathOf(const Object* obj) const;
     const BuildList& buildList();
+
+    // Assets that are not JSON documents (audio clips, ...): when no "<path>.json" exists, each
+    // loader is asked in turn with the path; the first asset returned is kept like a loaded one.
+    // A loader returns nullptr when it has no file for the path, and logs its own errors.
+    using FileLoader = std::function<std::unique_ptr<Asset>(const std::string& normalisedPath)>;
+    static void addFileLoader(FileLoader loader);
 
     // Objects of the prototypes live here: a scene that never runs.
     [[nodiscard]] Scene& prototypes() { return *prototypes_; }

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -111,6 +112,25 @@ std::vector<SceneObject*> SceneDocument::createObjects(Scene& into, bool stableI
     std::vector<SceneObject*> roots;
     std::map<std::int64_t, SceneObject*> withParent;
     for (const Value& e : doc_["objects"].asArray()) createEntry(e, into, stableIds, roots, withParent);
+    linkParents();
+    std::vector<SceneObject*> out;
+    for (SceneObject* r : roots)
+        if (!r->parent()) out.push_back(r);
+    return out;
+}
+
+float SceneDocument::createObjectsStep(Scene& into, bool stableIds, size_t maxEntries) {
+    const auto& entries = doc_["objects"].asArray();
+    std::map<std::int64_t, SceneObject*> withParent;
+    const size_t end = std::min(entries.size(), stepNext_ + std::max<size_t>(maxEntries, 1));
+    for (; stepNext_ < end; ++stepNext_)
+        createEntry(entries[stepNext_], into, stableIds, stepRoots_, withParent);
+    if (stepNext_ < entries.size()) return static_cast<float>(stepNext_) / static_cast<float>(entries.size());
+    linkParents();
+    return 1.0f;
+}
+
+void SceneDocument::linkParents() {
     // Parent links in file order, so children keep the file's order.
     for (const Value& e : doc_["objects"].asArray()) {
         const Value* p = e.find("parent");
@@ -128,10 +148,6 @@ std::vector<SceneObject*> SceneDocument::createObjects(Scene& into, bool stableI
             if (a == child) fail(objectLabel(child->name(), id), "the parent links form a cycle");
         child->transform().setParent(&parent->transform(), false);
     }
-    std::vector<SceneObject*> out;
-    for (SceneObject* r : roots)
-        if (!r->parent()) out.push_back(r);
-    return out;
 }
 
 void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std::vector<SceneObject*>& roots,

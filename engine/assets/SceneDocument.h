@@ -24,6 +24,10 @@ public:
     // returns the roots in file order. Stage two (applyFields) sets the fields once every object
     // exists, so references can point anywhere in the file.
     std::vector<SceneObject*> createObjects(Scene& into, bool stableIds);
+    // Stage one in slices, for loads spread over frames: each call makes up to `maxEntries` more
+    // entries of the file and returns the share of entries made, 1 once every entry exists and
+    // the parent links are set. Not to be mixed with createObjects on one document.
+    float createObjectsStep(Scene& into, bool stableIds, size_t maxEntries);
     void applyFields();
 
     [[nodiscard]] const std::string& path() const { return path_; }
@@ -43,6 +47,7 @@ private:
     void createEntry(const Value& entry, Scene& into, bool stableIds, std::vector<SceneObject*>& roots,
                      std::map<std::int64_t, SceneObject*>& parentsPending);
     [[noreturn]] void fail(const std::string& where, const std::string& what) const;
+    void linkParents();
 
     Value doc_;
     std::string path_;
@@ -50,6 +55,8 @@ private:
     std::vector<Pending> pending_;
     std::vector<std::unique_ptr<SceneDocument>> nested_;  // template instances
     std::string idSalt_;
+    std::vector<SceneObject*> stepRoots_;  // createObjectsStep's roots so far
+    size_t stepNext_ = 0;                  // its next entry
 };
 
 // The stable instance identifier of the object `localId` of the file `path` (positive, 31 bits).

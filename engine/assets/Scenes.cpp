@@ -22,9 +22,17 @@ int BuildList::indexOf(std::string_view name) const {
     return -1;
 }
 
+const std::string* BuildList::extraNamed(std::string_view name) const {
+    for (const std::string& p : extraPaths)
+        if (p == name || std::filesystem::path(p).stem().string() == name) return &p;
+    return nullptr;
+}
+
 namespace {
 
-// Builds a scene file in three stages: read, make objects, set fields.
+// Builds a scene file in stages: read; make the objects, kObjectsPerStep entries at a time; set
+// the fields. The progress reported is the share of that work done, so a large scene's bar rises
+// over several frames.
 class FileSceneSource final : public SceneSource {
 public:
     FileSceneSource(std::string path, int index, std::optional<std::string> text = std::nullopt)
@@ -32,20 +40,24 @@ public:
     std::string sceneName() const override { return std::filesystem::path(path_).stem().string(); }
     std::string scenePath() const override { return path_; }
     int buildIndex() const override { return index_; }
+    static constexpr size_t kObjectsPerStep = 128;
+    static constexpr float kRead = 0.1f;     // share of the work after reading
+    static constexpr float kObjects = 0.8f;  // after making the objects
+
     float buildStep(Scene& into) override {
-        switch (stage_++) {
-            case 0:
-                doc_.emplace(text_ ? SceneDocument(json::parse(*text_, path_), path_)
-                                   : SceneDocument::fromFile(path_));
-                return 1.0f / 3.0f;
-            case 1:
-                doc_->createObjects(into, true);
-                return 2.0f / 3.0f;
-            default:
-                doc_->applyFields();
-                doc_.reset();
-                return 1.0f;
+        if (!doc_) {
+            doc_.emplace(text_ ? SceneDocument(json::parse(*text_, path_), path_)
+                               : SceneDocument::fromFile(path_));
+            return kRead;
         }
+        if (!objectsMade_) {
+            const float made = doc_->createObjectsStep(into, true, kObjectsPerStep);
+            objectsMade_ = made >= 1.0f;
+            return kRead + (kObjects - kRead) * made;
+        }
+        doc_->applyFields();
+        doc_.reset();
+        return 1.0f;
     }
 
 private:
@@ -53,7 +65,7 @@ private:
     int index_;
     std::optional<std::string> text_;
     std::optional<SceneDocument> doc_;
-    int stage_ = 0;
+    bool objectsMade_ = false;
 };
 
 std::shared_ptr<AsyncOperation> failed(const std::string& text) {
@@ -77,6 +89,15 @@ std::shared_ptr<AsyncOperation> start(int index, LoadSceneMode mode, bool async)
 
 int indexByName(std::string_view name) { return Scenes::buildList().indexOf(name); }
 
+// A scene outside the build order, by name; nullptr when there is none.
+std::shared_ptr<AsyncOperation> startExtra(std::string_view name, LoadSceneMode mode, bool async) {
+    const std::string* path = Scenes::buildList().extraNamed(name);
+    if (!path) return nullptr;
+    auto src = std::make_unique<FileSceneSource>(*path, -1);
+    Runtime& rt = Runtime::current();
+    return async ? rt.loadSceneAsync(std::move(src), mode) : rt.loadScene(std::move(src), mode);
+}
+
 }  // namespace
 
 const BuildList& Scenes::buildList() { return AssetDatabase::current().buildList(); }
@@ -87,9 +108,11 @@ std::shared_ptr<AsyncOperation> Scenes::load(int buildIndex, LoadSceneMode mode)
 }
 std::shared_ptr<AsyncOperation> Scenes::load(std::string_view name, LoadSceneMode mode) {
     const int i = indexByName(name);
-    if (i < 0)
+    if (i < 0) {
+        if (auto op = startExtra(name, mode, false)) return op;
         return failed(fmt::format(
             "[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
+    }
     return start(i, mode, false);
 }
 std::shared_ptr<AsyncOperation> Scenes::loadAsync(int buildIndex, LoadSceneMode mode) {
@@ -97,9 +120,11 @@ std::shared_ptr<AsyncOperation> Scenes::loadAsync(int buildIndex, LoadSceneMode 
 }
 std::shared_ptr<AsyncOperation> Scenes::loadAsync(std::string_view name, LoadSceneMode mode) {
     const int i = indexByName(name);
-    if (i < 0)
+    if (i < 0) {
+        if (auto op = startExtra(name, mode, true)) return op;
         return failed(fmt::format(
             "[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
+    }
     return start(i, mode, true);
 }
 

@@ -13,6 +13,7 @@ namespace {
 class AudioListeners final : public RuntimeModule {
 public:
     std::vector<AudioListener*> list;
+    float volume = 1.0f;
 };
 
 AudioListeners* findListeners() {
@@ -34,6 +35,15 @@ const std::vector<AudioListener*>& AudioListener::enabledListeners() {
     static const std::vector<AudioListener*> none;
     AudioListeners* l = findListeners();
     return l ? l->list : none;
+}
+
+float AudioListener::volume() {
+    AudioListeners* l = findListeners();
+    return l ? l->volume : 1.0f;
+}
+
+void AudioListener::setVolume(float volume) {
+    Runtime::current().module<AudioListeners>().volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
 void AudioListener::onEnable() { Runtime::current().module<AudioListeners>().list.push_back(this); }

@@ -22,6 +22,10 @@ public:
     // Every enabled listener of the current runtime, in the order they were enabled.
     [[nodiscard]] static const std::vector<AudioListener*>& enabledListeners();
 
+    // The gain of everything heard, 0..1 (1 by default); per runtime.
+    [[nodiscard]] static float volume();
+    static void setVolume(float volume);
+
     void onEnable() override;
     void onDisable() override;
 

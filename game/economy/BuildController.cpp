@@ -60,7 +60,7 @@ void BuildController::setAlpha() {
 }
 
 void BuildController::sendSaveEvent() {
-    Telvo::Event<BuildController*> e(Events::SAVE_BUILDING_DATA, this);
+    Telvo::Event<engine::Object*> e(Events::SAVE_BUILDING_DATA, this);
     Telvo::TelvoExtensions::dispatchEvent(*this, e);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/MethodRegistry.h"
 #include "framework/core/TelvoExtensions.h"
 #include "framework/persistence/BaseDatabase.h"
 #include "game/economy/BodyPartInfo.h"
@@ -16,7 +17,6 @@
 #include "game/economy/PieceData.h"
 #include "game/economy/RayPoint.h"
 #include "game/flow/Events.h"
-#include "game/flow/GameManager.h"
 #include "game/flow/LayerMasks.h"
 #include "game/harvest/HairDataManager.h"
 #include "game/player/PlayerController.h"
@@ -164,11 +164,11 @@ bool PieceManager::allOpen() const {
 void PieceManager::sendLevelCompleted() {
     if (levelCompletedSent_) return;
     levelCompletedSent_ = true;
-    Telvo::Event<PieceManager*> e(Events::LEVEL_COMPLETED, this);
+    Telvo::Event<engine::Object*> e(Events::LEVEL_COMPLETED, this);
     Telvo::TelvoExtensions::dispatchEvent(*this, e);
 }
 
-void PieceManager::CheckLevelComplete(engine::Object*, Telvo::Event<GameManager*>&) {
+void PieceManager::CheckLevelComplete(engine::Object*, Telvo::Event<engine::Object*>&) {
     if (!allOpen()) return;
     engine::Log::info("Can go next level");
     sendLevelCompleted();
@@ -241,3 +241,5 @@ void PieceManager::reflect(engine::TypeBuilder<PieceManager>& t) {
 }
 
 ENGINE_TYPE(PieceManager, engine::Component)
+// The game controller starts the pieces by name (it lives in a library below this one).
+ENGINE_METHOD(PieceManager, initalize)

@@ -21,7 +21,6 @@ class Transform;
 class Object;
 }  // namespace engine
 
-class GameManager;
 class PieceData;
 
 class PieceManager : public engine::Component {
@@ -56,7 +55,8 @@ public:
     void onDisable() override;
 
     void OpenPiece(engine::Object* sender, Telvo::Event<engine::SceneObject*>& e);
-    void CheckLevelComplete(engine::Object* sender, Telvo::Event<GameManager*>& e);
+    // The payload is the sender (the game controller).
+    void CheckLevelComplete(engine::Object* sender, Telvo::Event<engine::Object*>& e);
 
     // The opening animation has ended and the vehicle is released.
     [[nodiscard]] bool opened() const noexcept { return opened_; }

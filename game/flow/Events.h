@@ -1,5 +1,14 @@
 #pragma once
 // The game's event names. Each constant's text equals its name (misspellings included).
+// A listener receives only events of its own payload type; the economy's are
+//   UPDATE_COIN            Event<std::int32_t>
+//   UPGRADE, UPGRADE_GEAR  Event<UpgradeUI::UpgradeType>
+//   OPEN_PIECE             Event<engine::SceneObject*>
+// and a component as payload travels as Event<engine::Object*>, so that listeners in lower
+// libraries can take it:
+//   LEVEL_COMPLETED        Event<engine::Object*>   (the PieceManager)
+//   CHECK_LEVEL_COPMLETE   Event<engine::Object*>   (the GameManager)
+//   SAVE_BUILDING_DATA     Event<engine::Object*>   (the BuildController)
 
 class Events {
 public:

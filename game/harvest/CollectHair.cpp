@@ -16,6 +16,8 @@ void CollectHair::onTriggerStay(engine::Collider& other) {
     Telvo::TelvoExtensions::dispatchEvent(*this, e);
 }
 
-void CollectHair::reflect(engine::TypeBuilder<CollectHair>& t) { t.field("groundTouch", &CollectHair::groundTouch); }
+void CollectHair::reflect(engine::TypeBuilder<CollectHair>& t) {
+    t.field("groundTouch", &CollectHair::groundTouch);
+}
 
 ENGINE_TYPE(CollectHair, engine::Component)

@@ -18,7 +18,8 @@ engine::Routine GroundTouchCheck::settle() {
 }
 
 void GroundTouchCheck::reflect(engine::TypeBuilder<GroundTouchCheck>& t) {
-    t.field("isTouchedGround", &GroundTouchCheck::isTouchedGround).field("parentID", &GroundTouchCheck::parentID);
+    t.field("isTouchedGround", &GroundTouchCheck::isTouchedGround)
+        .field("parentID", &GroundTouchCheck::parentID);
 }
 
 ENGINE_TYPE(GroundTouchCheck, engine::Component)

@@ -70,7 +70,8 @@ void HairCut::completeCut() {
         if (canRespawn) {
             if (touch) touch->parentID = 0;
             engine::Transform& pt = piece->transform();
-            engine::SceneObject& copy = engine::instantiate(*piece, pt.position(), pt.rotation(), &transform());
+            engine::SceneObject& copy =
+                engine::instantiate(*piece, pt.position(), pt.rotation(), &transform());
             copy.transform().setParent(nullptr, true);
             copy.setActive(true);
             throwPiece(copy);

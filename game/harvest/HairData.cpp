@@ -9,7 +9,8 @@ void HairData::reset() {
 }
 
 void HairData::reflect(engine::TypeBuilder<HairData>& t) {
-    t.field("currentHairs", &HairData::currentHairs).field("hairsLoadFirstTime", &HairData::hairsLoadFirstTime);
+    t.field("currentHairs", &HairData::currentHairs)
+        .field("hairsLoadFirstTime", &HairData::hairsLoadFirstTime);
 }
 
 ENGINE_TYPE(HairData, Telvo::BaseScriptableObject)

@@ -22,7 +22,8 @@ void HairDataManager::save() {
     if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance())
         db->saveGame();
     else
-        engine::Log::error("[HairDataManager::SaveHairData] there is no save-data store: the tuft list is not saved");
+        engine::Log::error(
+            "[HairDataManager::SaveHairData] there is no save-data store: the tuft list is not saved");
 }
 
 void HairDataManager::initialize() {
@@ -39,7 +40,8 @@ void HairDataManager::initialize() {
         inList = false;
         if (!data.currentHairs.empty()) {
             const engine::InstanceId id = tuft->sceneObject().instanceId();
-            inList = std::find(data.currentHairs.begin(), data.currentHairs.end(), id) != data.currentHairs.end();
+            inList =
+                std::find(data.currentHairs.begin(), data.currentHairs.end(), id) != data.currentHairs.end();
         }
         if (!inList) engine::destroy(tuft->sceneObject());
         inList = false;

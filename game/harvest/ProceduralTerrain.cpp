@@ -24,7 +24,8 @@ void ProceduralTerrain::rebuild() {
     auto height = [this](float x, float z) { return heightAt(x, z); };
     if (auto* filter = getComponent<engine::MeshFilter>())
         filter->setMesh(engine::Mesh::terrain(size.x, size.y, cellsX, cellsZ, height));
-    if (auto* collider = getComponent<engine::MeshCollider>()) collider->setHeightFunction(height, size, cellsX, cellsZ);
+    if (auto* collider = getComponent<engine::MeshCollider>())
+        collider->setHeightFunction(height, size, cellsX, cellsZ);
 }
 
 void ProceduralTerrain::awake() { rebuild(); }

@@ -38,7 +38,8 @@ void StackController::onStackHair(engine::Object* /*sender*/, Telvo::Event<Scene
 
 Vector3 StackController::slotPosition(int column, int lineNumber) const {
     const Vector3 first = stackFirstPos ? stackFirstPos->localPosition() : Vector3(0);
-    return first + Vector3(offsetx * static_cast<float>(column), offsety * static_cast<float>(lineNumber - 1), 0);
+    return first +
+           Vector3(offsetx * static_cast<float>(column), offsety * static_cast<float>(lineNumber - 1), 0);
 }
 
 void StackController::StackHair(SceneObject& piece) {
@@ -72,7 +73,8 @@ void StackController::placeBlock(const Ref<SceneObject>& piece) {
     p->setActive(false);
     engine::destroy(*p, 2.0f);
     if (!stackPrefab) {
-        engine::Log::error("[StackController::StackHair] stackPrefab is not set: the piece is counted but shows no block");
+        engine::Log::error(
+            "[StackController::StackHair] stackPrefab is not set: the piece is counted but shows no block");
         return;
     }
     Transform& carriage = transform();
@@ -106,11 +108,13 @@ void StackController::startWarning() {
     auto* renderer = first ? first->getComponent<engine::Renderer>() : nullptr;
     if (!renderer) return;
     engine::Material& m = renderer->material();
-    const engine::Color end = outlineAlpha_0 ? outlineAlpha_0->color() : engine::Color(m.color().r, m.color().g, m.color().b, 0);
-    stackFullAlarm = engine::Tweens::to<engine::Color>([&m] { return m.color(); }, [&m](engine::Color c) { m.setColor(c); },
-                                                       end, kPulseSeconds, &m)
-                         .setLoops(-1, engine::LoopType::Yoyo)
-                         .setEase(engine::Ease::Linear);
+    const engine::Color end =
+        outlineAlpha_0 ? outlineAlpha_0->color() : engine::Color(m.color().r, m.color().g, m.color().b, 0);
+    stackFullAlarm =
+        engine::Tweens::to<engine::Color>([&m] { return m.color(); },
+                                          [&m](engine::Color c) { m.setColor(c); }, end, kPulseSeconds, &m)
+            .setLoops(-1, engine::LoopType::Yoyo)
+            .setEase(engine::Ease::Linear);
     startOutline = false;
 }
 

@@ -10,6 +10,13 @@ void DynamicText::update() {
     engine::Text* text = textBox.get();
     engine::RectTransform* icon = flag.get();
     if (!text || !icon) return;
+    auto* box = dynamic_cast<engine::RectTransform*>(&text->transform());
+    const engine::Vector2 boxSize = box ? box->rect().size() : engine::Vector2{0, 0};
+    if (text->text() == laidOutText_ && boxSize == laidOutBox_ && engine::Screen::width() == laidOutScreenWidth_)
+        return;
+    laidOutText_ = text->text();
+    laidOutBox_ = boxSize;
+    laidOutScreenWidth_ = engine::Screen::width();
     engine::Canvas::forceUpdateCanvases();
     // Measured at the size best fit draws with, at scale 1.
     const float width = text->preferredWidth(text->fontSizeUsed());
@@ -20,7 +27,6 @@ void DynamicText::update() {
     engine::Vector3 p = icon->position();
     icon->setPosition({p.x - spread, p.y, p.z});
 
-    auto* box = dynamic_cast<engine::RectTransform*>(&text->transform());
     if (!box) return;
     box->setAnchoredPosition({h, 0});
     p = box->position();

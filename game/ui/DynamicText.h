@@ -4,6 +4,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Math.h"
+
+#include <string>
 
 namespace engine {
 template <class T>
@@ -18,7 +21,14 @@ public:
     engine::Ref<engine::RectTransform> flag;
     float offset = 0.05f;  // extra spread of icon and text, as a fraction of the screen width
 
+    // Lays icon and text out again. It also runs every frame (it is the frame hook), where it
+    // does nothing while the text, its box and the screen width are as at the last layout.
     void update() override;
 
     static void reflect(engine::TypeBuilder<DynamicText>& t);
+
+private:
+    std::string laidOutText_;
+    engine::Vector2 laidOutBox_{-1, -1};
+    int laidOutScreenWidth_ = -1;
 };

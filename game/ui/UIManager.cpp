@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/MethodRegistry.h"
@@ -42,6 +43,17 @@ void UIManager::UpdateCoin(std::int32_t coinValue) {
     }
     shownCoin_ = coinValue;
     coinShown_ = true;
+    refreshBuyButtons();
+}
+
+void UIManager::refreshBuyButtons() {
+    if (!coinShown_) return;  // the balance is not known yet
+    for (const auto& ref : upgrades) {
+        engine::SceneObject* row = ref.get();
+        const UpgradeInfo* info = row ? row->getComponent<UpgradeInfo>() : nullptr;
+        if (!info) continue;
+        if (auto* button = row->getComponentInChildren<engine::Button>(true)) button->interactable = info->affordable(shownCoin_);
+    }
 }
 
 void UIManager::PointSell(engine::Transform& carriage, bool canPoint) {
@@ -71,6 +83,7 @@ void UIManager::UpdateUpgradeUI(UpgradeUI::UpgradeType current, std::int32_t cos
         UpgradeInfo* info = row->getComponent<UpgradeInfo>();
         upgradeInfo.reset(info);
         if (!info) continue;
+        info->setShown(cost, maxLevel, currentLevel);
         if (engine::Text* t = info->buyButtonText.get()) t->setText(std::to_string(cost));
         if (engine::Text* t = info->upgradeIconText.get())
             t->setText(std::to_string(currentLevel) + "/" + std::to_string(maxLevel));
@@ -81,14 +94,16 @@ void UIManager::UpdateUpgradeUI(UpgradeUI::UpgradeType current, std::int32_t cos
                 float width = 0;
                 if (auto* r = dynamic_cast<engine::RectTransform*>(&group->transform())) width = r->rect().width;
                 group->padding.left = static_cast<int>(width) / maxLevel;
+                // The template is usually kept hidden; its copies are the visible marks.
                 if (const engine::SceneObject* tick = info->lines.get())
-                    for (int i = 0; i < maxLevel - 1; ++i) engine::instantiate(*tick, &group->transform());
+                    for (int i = 0; i < maxLevel - 1; ++i) engine::instantiate(*tick, &group->transform()).setActive(true);
             }
         }
         if (currentLevel >= 1 && maxLevel > 0)
             if (engine::Slider* s = info->upgradeSlider.get())
                 s->setValue(static_cast<float>(currentLevel) / static_cast<float>(maxLevel));
     }
+    refreshBuyButtons();
 }
 
 void UIManager::Upgrade() {
@@ -115,5 +130,14 @@ void UIManager::reflect(engine::TypeBuilder<UIManager>& t) {
 
 ENGINE_TYPE(UIManager, engine::Component)
 ENGINE_METHOD(UIManager, Upgrade)
+// The game controller starts the menus by name; the method is the base's, so it is entered for
+// this type itself.
+[[maybe_unused]] static const bool uiManagerInitalizeRegistered = [] {
+    engine::MethodRegistry::instance().add(std::type_index(typeid(UIManager)), "initalize",
+                                           [](engine::Object& target, const engine::Value&) {
+                                               dynamic_cast<UIManager&>(target).initalize();
+                                           });
+    return true;
+}();
 ENGINE_METHOD(UIManager, OpenUpgradeUI)
 ENGINE_METHOD(UIManager, CloseUpgradeUI)

@@ -63,6 +63,9 @@ public:
 
     static void reflect(engine::TypeBuilder<UIManager>& t);
 
+    // The buy button of each row can be pressed only while its level is affordable.
+    void refreshBuyButtons();
+
 private:
     std::int32_t shownCoin_ = 0;
     bool coinShown_ = false;

@@ -754,10 +754,12 @@ std::vector<GeneratedFile> generateLevel(const LevelDescription& d) {
     return files;
 }
 
-GeneratedFile generateBuildList(const std::vector<LevelDescription>& levels) {
+GeneratedFile generateBuildList(const std::vector<LevelDescription>& levels, const std::vector<std::string>& extra) {
     Json list = Json::array();
     for (const LevelDescription& d : levels) list.push_back(fmt::format("scenes/{0}", levelFolder(d)));
-    return {"build.json", Json{{"scenes", list}}.dump() + "\n"};
+    Json doc{{"scenes", list}};
+    if (!extra.empty()) doc["extra"] = extra;
+    return {"build.json", doc.dump() + "\n"};
 }
 
 }  // namespace levelgen

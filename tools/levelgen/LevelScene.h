@@ -19,7 +19,9 @@ struct GeneratedFile {
 [[nodiscard]] float bodyHeight(const LevelDescription& d, float x, float z);
 
 [[nodiscard]] std::vector<GeneratedFile> generateLevel(const LevelDescription& d);
-// build.json for the levels in order (level n at build index n - 1).
-[[nodiscard]] GeneratedFile generateBuildList(const std::vector<LevelDescription>& levels);
+// build.json for the levels in order (level n at build index n - 1), with the scenes outside the
+// build order (`extra`: demos and examples, loadable by name) kept as given.
+[[nodiscard]] GeneratedFile generateBuildList(const std::vector<LevelDescription>& levels,
+                                              const std::vector<std::string>& extra = {});
 
 }  // namespace levelgen

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,7 +73,20 @@ int main(int argc, char** argv) {
         auto files = levelgen::generateLevel(d);
         out.insert(out.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
     }
-    out.push_back(levelgen::generateBuildList(levels));
+    // The scenes outside the build order are kept from the build list on disk.
+    std::vector<std::string> extra;
+    try {
+        const std::string current = readAll(root / "build.json");
+        if (!current.empty()) {
+            const auto doc = nlohmann::json::parse(current);
+            if (doc.contains("extra")) extra = doc.at("extra").get<std::vector<std::string>>();
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: \"extra\" must be a list of scene paths (%s)\n", (root / "build.json").string().c_str(),
+                     e.what());
+        return 2;
+    }
+    out.push_back(levelgen::generateBuildList(levels, extra));
 
     int differing = 0;
     for (const auto& f : out) {

@@ -3,6 +3,7 @@
 #include "engine/platform/Input.h"
 #include "tests/support/TestSupport.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,47 @@ TEST_F(InputBridgeTest, LosingTheFocusReleasesEverythingHeld) {
     frames(1);
     EXPECT_FALSE(Input::anyKey());
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+// What the window's event queue delivers: the bridge's decoding of SDL's own events.
+TEST_F(InputBridgeTest, SecondaryAndMiddleButtonsAndTheWheelReachTheInput) {
+    auto button = [](Uint32 type, Uint8 which, int x, int y) {
+        SDL_Event e{};
+        e.button.type = type;
+        e.button.button = which;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    };
+    auto wheel = [](float y, bool flipped) {
+        SDL_Event e{};
+        e.wheel.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(y);
+        e.wheel.preciseY = y;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        return e;
+    };
+    EXPECT_TRUE(bridge.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 20)));
+    EXPECT_TRUE(bridge.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 10, 20)));
+    EXPECT_TRUE(bridge.handle(wheel(2, false)));
+    frames(1);
+    EXPECT_TRUE(Input::getMouseButtonDown(1));
+    EXPECT_TRUE(Input::getMouseButtonDown(2));
+    EXPECT_FALSE(Input::getMouseButton(0));
+    EXPECT_EQ(Input::touchCount(), 0);  // only the left button is a finger
+    EXPECT_EQ(Input::mousePosition(), Vector2(20, 920));
+    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 2));
+
+    bridge.handle(wheel(1, true));  // "natural" scrolling reports the other way round
+    bridge.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 30, 20));
+    frames(1);
+    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, -1));
+    EXPECT_TRUE(Input::getMouseButtonUp(1));
+    EXPECT_TRUE(Input::getMouseButton(2));
+    EXPECT_EQ(Input::mousePosition(), Vector2(60, 920));
+    frames(1);
+    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 0));  // a notch counts in one frame only
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 #include <array>
+#include <fstream>
 #include <cstdio>
 #include <string>
 
@@ -179,6 +180,120 @@ TEST(Window, FiveThousandSimilarMeshesTakeFewDrawCalls) {
     std::printf("%s", run.output.c_str());
 }
 
+// A camera hangs 10 units behind a pivot carrying a MouseDragOrbit; a red cube stands at the pivot,
+// a green one behind and above it. Scripted events through the window's queue: a right-button
+// drag orbits (the red cube stays centred, the green one swings aside), a middle-button drag pans
+// (the red cube moves off centre), the wheel zooms out (the red cube shrinks).
+TEST(Window, MouseDragOrbitTurnsPansAndZoomsTheView) {
+    TempDir dir;
+    dir.write("build.json", R"({"scenes": ["scenes/Orbit"]})");
+    dir.write("materials/Red.json", R"({"type": "Material", "fields": {"color": "#FF2020"}})");
+    dir.write("materials/Green.json", R"({"type": "Material", "fields": {"color": "#20FF20"}})");
+    dir.write("scenes/Orbit.json", R"({"objects": [
+      {"id": 1, "name": "Pivot", "components": [{"type": "MouseDragOrbit", "id": 2, "fields": {
+        "_rotateSpeedX": 0.5, "_rotateSpeedY": 0.5, "_zoomSpeed": 0.25, "_panSpeed": 0.02,
+        "_zoomClamp": [0.5, 2], "_rotateLerp": 0.5}}]},
+      {"id": 3, "name": "Camera", "parent": 1, "tag": "MainCamera", "position": [0, 0, -10], "components": [
+        {"type": "Camera", "id": 4, "fields": {"clearFlags": 2, "backgroundColor": "#000000"}},
+        {"type": "AudioListener", "id": 5}]},
+      {"id": 6, "name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "id": 7}]},
+      {"id": 8, "name": "Red", "scale": [2, 2, 2], "components": [
+        {"type": "MeshFilter", "id": 9, "fields": {"primitive": "cube"}},
+        {"type": "MeshRenderer", "id": 10, "fields": {"materials": [{"$asset": "materials/Red.json"}]}}]},
+      {"id": 11, "name": "Green", "position": [0, 2.2, 4], "components": [
+        {"type": "MeshFilter", "id": 12, "fields": {"primitive": "cube"}},
+        {"type": "MeshRenderer", "id": 13, "fields": {"materials": [{"$asset": "materials/Green.json"}]}}]}
+    ]})");
+    dir.write("none.txt", "");
+    dir.write("orbit.txt",
+              "5 move 200 480\n5 press right 200 480\n6 move 220 480\n7 move 240 480\n8 move 260 480\n"
+              "9 release right 260 480\n");
+    dir.write(
+        "pan.txt",
+        "5 move 200 480\n5 press middle 200 480\n6 move 250 480\n7 move 300 480\n8 release middle 300 480\n");
+    dir.write("zoom.txt", "5 wheel 1\n6 wheel 1\n7 wheel 1\n8 wheel 1\n9 wheel 1\n10 wheel 1\n");
+
+    struct Blob {
+        int count = 0;
+        double x = 0;  // centroid, window pixels
+    };
+    struct View {
+        Blob red, green;
+    };
+    auto shoot = [&](const std::string& script) {
+        const auto shot = dir.path() / (script + ".png");
+        const PlayerRun run = runPlayer(fmt::format(
+            "--assets '{0}' --data-dir '{1}' --frames 40 --fps 60 --input-script '{2}' --screenshot '{3}'",
+            dir.path().string(), (dir.path() / "data").string(), (dir.path() / (script + ".txt")).string(),
+            shot.string()));
+        EXPECT_EQ(run.status, 0) << run.output;
+        const Png png = loadPng(shot);
+        View v;
+        if (png.width == 0) return v;
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x) {
+                const Png::Pixel p = png.at(x, y);
+                Blob* b = p.r > 80 && p.r > p.g + 50 && p.r > p.b + 50   ? &v.red
+                          : p.g > 80 && p.g > p.r + 50 && p.g > p.b + 50 ? &v.green
+                                                                         : nullptr;
+                if (!b) continue;
+                ++b->count;
+                b->x += x;
+            }
+        for (Blob* b : {&v.red, &v.green})
+            if (b->count) b->x /= b->count;
+        return v;
+    };
+
+    const View still = shoot("none");
+    ASSERT_GT(still.red.count, 2000);
+    ASSERT_GT(still.green.count, 200);
+    EXPECT_NEAR(still.red.x, 270, 10);
+    EXPECT_NEAR(still.green.x, 270, 10);
+
+    const View orbited = shoot("orbit");
+    EXPECT_NEAR(orbited.red.x, 270, 10);  // turning about the red cube keeps it in the middle
+    EXPECT_GT(std::abs(orbited.green.x - still.green.x), 60) << orbited.green.x;
+
+    const View panned = shoot("pan");
+    EXPECT_GT(std::abs(panned.red.x - 270), 80) << panned.red.x;
+
+    const View zoomed = shoot("zoom");
+    EXPECT_NEAR(zoomed.red.x, 270, 10);
+    EXPECT_LT(zoomed.red.count, still.red.count / 2) << zoomed.red.count << " of " << still.red.count;
+
+    // A script the player cannot read stops it before the window runs.
+    const PlayerRun bad = runPlayer(
+        fmt::format("--assets '{0}' --data-dir '{1}' --frames 2 --input-script '{2}'", dir.path().string(),
+                    (dir.path() / "data").string(), dir.write("bad.txt", "5 press thumb 1 1\n").string()));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("line 1: expected left, right or middle"), std::string::npos) << bad.output;
+}
+
+// The haptics demo: a click on "Heavy" shows the red box of the debugging overlay in the top-left
+// corner, shrinking from 100 x 100, and the bridge trace lists the vibration the phone was asked for.
+TEST(Window, HapticsDemoShowsTheFeedbackBoxAndTheBridgeTrace) {
+    TempDir dir;
+    const auto shot = dir.path() / "haptics.png";
+    // "Heavy" is the third button of the first row (440, 275); it is pressed at frame 5.
+    const PlayerRun run = runPlayer(fmt::format(
+        "--assets '{0}' --data-dir '{1}' --scene scenes/HapticsDemo.json --frames 14 --fps 60 --click 440,275 "
+        "--click-frame 5 --log-clicks --screenshot '{2}'",
+        kAssets, dir.path().string(), shot.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("button 'HeavyButton' clicked"), std::string::npos) << run.output;
+    const Png png = loadPng(shot);
+    ASSERT_EQ(png.width, 540) << run.output;
+    auto red = [](Png::Pixel p) { return p.r > 180 && p.g < 80 && p.b < 80; };
+    // A few frames after the click the box is still most of its 100 x 100 square...
+    EXPECT_GT(png.count(0, 0, 100, 100, red), 3000);
+    // ...and nothing red lies beside it, where the next boxes would go.
+    EXPECT_EQ(png.count(110, 0, 300, 100, red), 0);
+    // The trace (bottom of the screen) is drawn: light text over the dark background.
+    auto text = [](Png::Pixel p) { return p.g > 150 && p.r > 120; };
+    EXPECT_GT(png.count(20, 620, 520, 830, text), 200);
+}
+
 TEST(Window, BadSceneOrOptionsExitWithAMessage) {
     TempDir dir;
     PlayerRun run =
@@ -202,7 +317,91 @@ TEST(Window, BadSceneOrOptionsExitWithAMessage) {
     EXPECT_NE(run.output.find("X,Y"), std::string::npos) << run.output;
 }
 
+
+// The transitions example: "Go to B" (300 x 90, centred, 80 above the bottom edge) fades the cover
+// in over 0.4 s, then the bar (368 x 22 at 120 below the centre, on a 380 x 34 background) shows
+// while scene B (1,600 cubes) loads, then the cover fades out over B.
+TEST(Window, ASceneReplacementShowsTheFadeAndTheLoadingBarPartWay) {
+    auto shotAt = [](const TempDir& dir, int frames, PlayerRun& run) {
+        const auto shot = dir.path() / fmt::format("at{0}.png", frames);
+        run = runPlayer(fmt::format(
+            "--assets '{0}' --scene TransitionsA --data-dir '{1}' --fps 60 --seed 3 --frames {2} "
+            "--click 270,835 --click-frame 5 --screenshot '{3}'",
+            kAssets, (dir.path() / "data").string(), frames, shot.string()));
+        return loadPng(shot);
+    };
+    auto green = [](Png::Pixel p) { return p.g > 180 && p.r < 160 && p.b < 130; };
+    const Png::Pixel cover{15, 18, 26};
+    const Png::Pixel barBackground{0x3A, 0x41, 0x50};
+    TempDir dir;
+    PlayerRun run;
+
+    // Half-way through the fade: the cover is partly over scene A, no bar yet.
+    const Png fading = shotAt(dir, 19, run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[Desktop] button 'GoToB' clicked"), std::string::npos) << run.output;
+    ASSERT_EQ(fading.width, 540);
+    const Png::Pixel sceneA{0x2E, 0x4A, 0x5A};
+    EXPECT_FALSE(near(fading.at(10, 10), sceneA, 4));
+    EXPECT_FALSE(near(fading.at(10, 10), cover, 4));
+    EXPECT_EQ(fading.count(86, 595, 454, 605, green), 0);
+
+    // Covered, the bar part-way: green on its left, its background on its right.
+    const Png loading = shotAt(dir, 34, run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(near(loading.at(10, 10), cover, 3));
+    const int filled = loading.count(86, 600, 454, 601, green);
+    EXPECT_GT(filled, 368 / 10) << "fill " << filled;
+    EXPECT_LT(filled, 368 * 9 / 10) << "fill " << filled;
+    EXPECT_TRUE(green(loading.at(90, 600)));
+    EXPECT_TRUE(near(loading.at(450, 600), barBackground, 3));
+
+    // Uncovered over scene B, the bar gone.
+    const Png done = shotAt(dir, 100, run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(near(done.at(10, 10), Png::Pixel{0x5A, 0x2E, 0x3A}, 3));
+    EXPECT_FALSE(near(done.at(450, 600), barBackground, 3));
+}
+
 }  // namespace
+
+namespace {
+
+// The harvest field: the play camera follows the vehicle (yellow, in the middle of the screen)
+// from behind and above; the dark tufts stand in front of it, higher on the screen.
+std::string fieldArgs(const TempDir& dir, const std::string& extra) {
+    return fmt::format("--assets '{0}' --scene scenes/HarvestField.json --data-dir '{1}' --fps 60 --seed 1 {2}",
+                       kAssets, (dir.path() / "data").string(), extra);
+}
+bool vehicleYellow(Png::Pixel p) { return p.r > 180 && p.g > 140 && p.b < 90; }
+bool tuftDark(Png::Pixel p) { return brightness(p) < 150 && p.r < 90; }
+
+}  // namespace
+
+TEST(Window, HarvestFieldShowsTheVehicleAndTheTuftsAndTheMouseDrivesIt) {
+    TempDir dir;
+    const auto still = dir.path() / "still.png";
+    const PlayerRun first = runPlayer(fieldArgs(dir, fmt::format("--frames 30 --screenshot '{0}'", still.string())));
+    ASSERT_EQ(first.status, 0) << first.output;
+    const Png a = loadPng(still);
+    ASSERT_EQ(a.width, 540) << first.output;
+    EXPECT_GT(a.count(200, 420, 340, 600, vehicleYellow), 8000);
+    EXPECT_EQ(a.count(0, 0, 540, 380, vehicleYellow), 0);
+    const int tuftsAhead = a.count(150, 120, 390, 410, tuftDark);
+    EXPECT_GT(tuftsAhead, 1500);
+
+    // Press below the vehicle and drag up: it drives up the screen through the tufts, the camera
+    // following it, so the tufts fall behind and the vehicle stays in the middle.
+    std::filesystem::remove_all(dir.path() / "data");
+    const auto driven = dir.path() / "driven.png";
+    const auto script = dir.path() / "drag.txt";
+    std::ofstream(script) << "5 move 270 760\n5 press left 270 760\n7 move 270 610\n";  // held to the end
+    const PlayerRun second = runPlayer(fieldArgs(
+        dir, fmt::format("--frames 150 --input-script '{0}' --screenshot '{1}'", script.string(), driven.string())));
+    ASSERT_EQ(second.status, 0) << second.output;
+    const Png b = loadPng(driven);
+    EXPECT_GT(b.count(200, 420, 340, 600, vehicleYellow), 8000);
+    EXPECT_LT(b.count(150, 120, 390, 410, tuftDark), tuftsAhead / 4);
 
 // Level 1 in the window, played by the bot through the window's input path: the start view, a
 // moment of play and the finish view. The level is laid out for the 540 x 960 window: the coin

@@ -4,6 +4,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "tests/support/TestSupport.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -151,6 +152,33 @@ TEST_F(SceneLoadingTest, AsyncLoadReportsProgressAndHoldsBackActivation) {
     EXPECT_TRUE(completed);
     EXPECT_FLOAT_EQ(op->progress(), 1.0f);
     EXPECT_NE(rt->find("C"), nullptr);
+}
+
+TEST_F(SceneLoadingTest, ALargeSceneLoadsOverSeveralFramesWithRisingProgress) {
+    // 600 objects, each the child of the one before, the last pointing back at the first.
+    std::string text = R"({"objects":[)";
+    for (int i = 1; i <= 600; ++i) {
+        if (i > 1) text += ",";
+        text += fmt::format(
+            R"({{"id":{0},"name":"O{0}"{1},"components":[{{"type":"Probe","fields":{{"value":{0}{2}}}}}]}})",
+            i, i > 1 ? fmt::format(R"(,"parent":{0})", i - 1) : "", i == 600 ? R"(,"other":{"$ref":1})" : "");
+    }
+    text += "]}";
+    auto op = Scenes::loadFromText(text, "scenes/Large", LoadSceneMode::Single, true);
+    std::vector<float> seen;
+    while (!op->isDone() && seen.size() < 50) {
+        rt->tick(0.016f);
+        seen.push_back(op->progress());
+    }
+    ASSERT_TRUE(op->isDone());
+    // Read, five slices of objects, fields: seven frames, each further than the last.
+    EXPECT_EQ(seen.size(), 7u);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+    EXPECT_FLOAT_EQ(seen.back(), 1.0f);
+    SceneObject* last = rt->find("O600");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->parent()->name(), "O599");
+    EXPECT_EQ(last->getComponent<loading_test::Probe>()->other.get(), rt->find("O1"));
 }
 
 TEST_F(SceneLoadingTest, SceneLoadedListenersHearEveryLoad) {

@@ -30,7 +30,8 @@ struct HarvestField {
     // Loads the scene at the end of the next frame and runs that frame and one more (starts).
     void load(engine::Runtime& rt) {
         rt_ = &rt;
-        const std::string text = testing_support::readFile(testing_support::assetsDir() / "scenes/HarvestField.json");
+        const std::string text =
+            testing_support::readFile(testing_support::assetsDir() / "scenes/HarvestField.json");
         auto op = engine::Scenes::loadFromText(text, "scenes/HarvestField.json");
         rt.step(2);
         ASSERT_TRUE(op->isDone() && op->error().empty()) << op->error();

@@ -1,0 +1,89 @@
+#include "game/economy/BarberShopController.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/economy/CoinUpdate.h"
+#include "game/harvest/StackController.h"
+#include "tests/game/economy/EconomyWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace economy_test {
+namespace {
+
+class BarberShopTest : public EconomyWorld {
+protected:
+    // A shop 20 units ahead paying `price` per block.
+    std::function<void()> withShop(std::int32_t price) {
+        return [this, price] {
+            engine::SceneObject& o = make("Shop");
+            o.transform().setPosition({0, 0, 20});
+            o.addComponent<engine::BoxCollider>().setSize({6, 4, 6});
+            o.getComponent<engine::BoxCollider>()->setIsTrigger(true);
+            effect = &make("Coins effect", &o.transform()).addComponent<engine::ParticleSystem>();
+            shop = &o.addComponent<BarberShopController>();
+            shop->sellPrice = price;
+            shop->moneyParticle.reset(effect);
+        };
+    }
+
+    BarberShopController* shop = nullptr;
+    engine::ParticleSystem* effect = nullptr;
+};
+
+TEST_F(BarberShopTest, ThreeBlocksSoldOneSecondApartPayThreeTimesThePriceAndTheBalanceSurvivesARelaunch) {
+    launch(0, withShop(5));
+    stackBlocks(3);
+    frames(2);
+    driveTo(0, 0, 20);
+
+    // One block per second, each paying as it reaches the shop's trigger.
+    std::vector<std::int32_t> seen;
+    for (int second = 0; second < 4; ++second) {
+        frames(30);
+        seen.push_back(balance());
+        frames(30);
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{5, 10, 15, 15}));
+    EXPECT_TRUE(stack->stackedHair.empty());
+    EXPECT_EQ(coinText(), "15");
+    EXPECT_EQ(engine::Prefs::getInt(CoinUpdate::kCoinKey), 15);
+
+    relaunch(0, withShop(5));
+    frames(1);
+    EXPECT_EQ(coins->coin, 15);
+    EXPECT_EQ(balance(), 15);
+    EXPECT_EQ(coinText(), "15");
+}
+
+TEST_F(BarberShopTest, LeavingDuringAThrowDoesNotCancelThatBlock) {
+    launch(0, withShop(2));
+    stackBlocks(2);
+    frames(2);
+    driveTo(0, 0, 20);
+    frames(3);
+    driveTo(0, 0, -20);  // out before the next block is taken
+    seconds(2);
+    EXPECT_EQ(balance(), 2);
+    EXPECT_EQ(stack->stackedHair.size(), 1u);
+}
+
+TEST_F(BarberShopTest, AnEmptyStackStopsTheCoinEffectOneSecondAfterArriving) {
+    launch(0, withShop(1));
+    frames(2);
+    effect->play();
+    driveTo(0, 0, 20);
+    frames(30);
+    EXPECT_TRUE(effect->isEmitting());
+    frames(40);
+    EXPECT_FALSE(effect->isEmitting());
+    EXPECT_EQ(balance(), 0);
+}
+
+}  // namespace
+}  // namespace economy_test

@@ -53,7 +53,7 @@ void startScene(const Options& o) {
         engine::Scenes::load(0);
         return;
     }
-    if (engine::Scenes::buildList().indexOf(o.scene) >= 0) {
+    if (engine::Scenes::buildList().indexOf(o.scene) >= 0 || engine::Scenes::buildList().extraNamed(o.scene)) {
         engine::Scenes::load(o.scene);
         return;
     }

@@ -55,7 +55,7 @@ void GameManager::initialize() {
     callAuthored(_uiManager.get(), "_uiManager", "initalize");
     Telvo::Event<engine::Object*> loaded(Events::LEVEL_LOADED, this);
     TelvoExtensions::dispatchEvent(*this, loaded);
-    Telvo::Event<GameManager*> check(Events::CHECK_LEVEL_COPMLETE, this);
+    Telvo::Event<engine::Object*> check(Events::CHECK_LEVEL_COPMLETE, this);
     TelvoExtensions::dispatchEvent(*this, check);
 }
 

@@ -10,7 +10,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/MethodRegistry.h"
 #include "engine/ui/Text.h"
-#include "game/economy/PieceManager.h"
 #include "engine/vcam/CameraBrain.h"
 #include "engine/vcam/VirtualCamera.h"
 
@@ -50,7 +49,7 @@ void UIGameMenuCanvas::onDisable() {
 }
 
 void UIGameMenuCanvas::onLevelLoaded(engine::Object*, Telvo::Event<engine::Object*>&) { refresh(); }
-void UIGameMenuCanvas::onLevelCompleted(engine::Object*, Telvo::Event<PieceManager*>&) { showSuccess(); }
+void UIGameMenuCanvas::onLevelCompleted(engine::Object*, Telvo::Event<engine::Object*>&) { showSuccess(); }
 void UIGameMenuCanvas::onLevelFailed(engine::Object*, Telvo::Event<engine::Object*>&) { showFailure(); }
 
 void UIGameMenuCanvas::refresh() {

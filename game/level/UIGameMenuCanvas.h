@@ -21,7 +21,6 @@ class VirtualCamera;
 }  // namespace engine
 
 class LevelManager;
-class PieceManager;
 
 class UIGameMenuCanvas : public Telvo::UI::UIBaseMenuCanvas<UIMenuType> {
 public:
@@ -57,7 +56,7 @@ public:
 
 private:
     void onLevelLoaded(engine::Object* sender, Telvo::Event<engine::Object*>& e);
-    void onLevelCompleted(engine::Object* sender, Telvo::Event<PieceManager*>& e);
+    void onLevelCompleted(engine::Object* sender, Telvo::Event<engine::Object*>& e);
     void onLevelFailed(engine::Object* sender, Telvo::Event<engine::Object*>& e);
     void revealSuccess();
 

@@ -402,6 +402,7 @@ TEST(Window, HarvestFieldShowsTheVehicleAndTheTuftsAndTheMouseDrivesIt) {
     const Png b = loadPng(driven);
     EXPECT_GT(b.count(200, 420, 340, 600, vehicleYellow), 8000);
     EXPECT_LT(b.count(150, 120, 390, 410, tuftDark), tuftsAhead / 4);
+}
 
 // Level 1 in the window, played by the bot through the window's input path: the start view, a
 // moment of play and the finish view. The level is laid out for the 540 x 960 window: the coin

@@ -48,7 +48,7 @@ protected:
 TEST_F(GameManagerTest, StartSequenceRaisesDropsAndStartsTheGameOnce) {
     load();
     Counter<> starts(Events::START_GAME), loaded(Events::LEVEL_LOADED);
-    Counter<GameManager*> checks(Events::CHECK_LEVEL_COPMLETE);
+    Counter<> checks(Events::CHECK_LEVEL_COPMLETE);
     frames(1);  // start steps
     GameManager* gm = GameManager::instance();
     ASSERT_NE(gm, nullptr);
@@ -64,7 +64,7 @@ TEST_F(GameManagerTest, StartSequenceRaisesDropsAndStartsTheGameOnce) {
     ASSERT_EQ(starts.payloads.size(), 1u);
     EXPECT_EQ(starts.payloads[0], gm->startCam());
     ASSERT_EQ(checks.payloads.size(), 1u);
-    EXPECT_EQ(checks.payloads[0], gm);
+    EXPECT_EQ(checks.payloads[0], static_cast<engine::Object*>(gm));
     EXPECT_EQ(loaded.payloads.size(), 1u);
     frames(300);
     EXPECT_EQ(checks.payloads.size(), 1u);
@@ -73,7 +73,7 @@ TEST_F(GameManagerTest, StartSequenceRaisesDropsAndStartsTheGameOnce) {
 
 TEST_F(GameManagerTest, PausedGameDropsThePriorityInRealTimeButWaitsToStart) {
     load();
-    Counter<GameManager*> checks(Events::CHECK_LEVEL_COPMLETE);
+    Counter<> checks(Events::CHECK_LEVEL_COPMLETE);
     engine::Time::setTimeScale(0.0f);
     frames(1);
     frames(300);  // five real seconds, no game time

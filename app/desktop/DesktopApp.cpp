@@ -220,7 +220,9 @@ int run(const Options& o) {
 
         double renderMs = 0;
         auto& renderModule = rt.module<RenderModule>();
+        bool drawThisFrame = true;
         renderModule.setDraw([&] {
+            if (!drawThisFrame) return;
             const auto start = SteadyClock::now();
             engine::RenderWorld& world = engine::RenderWorld::current();
             engine::RenderStats& stats = world.stats();
@@ -325,6 +327,9 @@ int run(const Options& o) {
 
             const auto tickStart = SteadyClock::now();
             renderMs = 0;
+            drawThisFrame = o.drawEvery <= 1 || frame % o.drawEvery == 0 || clearedShotPending || screenshotKey ||
+                            (frames > 0 && frame + 1 == frames);
+            for (const auto& shot : o.screenshotsAt) drawThisFrame = drawThisFrame || shot.first == frame;
             rt.tick(dt);
             const double tickMs = millisecondsSince(tickStart);
             if (!loadError.empty()) {

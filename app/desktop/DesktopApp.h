@@ -54,6 +54,9 @@ struct Options {
     // cleared (the finish view, before it taps next).
     std::vector<std::pair<long long, std::filesystem::path>> screenshotsAt;
     std::filesystem::path screenshotCleared;
+    // > 1: only every this many frames is drawn (and the frames that are shot); the game runs the
+    // same. For long runs in tests.
+    int drawEvery = 1;
 };
 
 // Exit status: 0 done; 1 a screenshot or the recording could not be written; 2 bad content, options or a missing

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
         ->excludes("--autoplay");
     app.add_option("--levels", o.levels, "stop after this many level changes")->check(CLI::PositiveNumber);
     app.add_option("--screenshot-at", shotsAt, "FRAME:FILE, write that frame to a PNG file (repeatable)");
+    app.add_option("--draw-every", o.drawEvery, "draw only every Nth frame (and the frames shot); the game runs the same")
+        ->check(CLI::PositiveNumber);
     app.add_option("--screenshot-cleared", cleared, "with --autoplay: write the finish view of a cleared level to FILE");
     try {
         app.parse(argc, argv);

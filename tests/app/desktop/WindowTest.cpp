@@ -413,7 +413,7 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
     TempDir dir;
     const auto start = dir.path() / "start.png", play = dir.path() / "play.png", finish = dir.path() / "finish.png";
     const PlayerRun run = runPlayer(fmt::format(
-        "--assets '{0}' --data-dir '{1}' --fps 60 --seed 1 --autoplay --levels 1 --frames 60000 "
+        "--assets '{0}' --data-dir '{1}' --fps 60 --seed 1 --autoplay --levels 1 --frames 60000 --draw-every 30 "
         "--screenshot-at 60:'{2}' --screenshot-at 1500:'{3}' --screenshot-cleared '{4}'",
         kAssets, (dir.path() / "data").string(), start.string(), play.string(), finish.string()));
     ASSERT_EQ(run.status, 0) << run.output;

@@ -21,12 +21,15 @@ void ControlPanelController::start() {
 }
 
 bool ControlPanelController::gestureHeld() {
-    const auto& touches = engine::Input::touches();
-    if (static_cast<int>(touches.size()) != kGestureFingers) return false;
+    // A finger lifted this frame is no longer held.
     const float half = static_cast<float>(engine::Screen::height()) * 0.5f;
-    for (const engine::Touch& t : touches)
+    int held = 0;
+    for (const engine::Touch& t : engine::Input::touches()) {
+        if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled) continue;
         if (t.position.y <= half) return false;
-    return true;
+        ++held;
+    }
+    return held == kGestureFingers;
 }
 
 void ControlPanelController::update() {

@@ -49,7 +49,7 @@ public:
     void onLevelCompletePressed() {}
     void onLevelFailedPressed() {}
 
-    // Exactly three touches, all in the upper half of the screen.
+    // Exactly three fingers held (not lifting this frame), all in the upper half of the screen.
     [[nodiscard]] static bool gestureHeld();
 
     static void reflect(engine::TypeBuilder<ControlPanelController>& t);

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -55,30 +54,6 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
 BENCHMARK(BM_RuntimeFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
-// Prints the ratio after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const double perIter = r.GetAdjustedRealTime();
-            if (r.benchmark_name().find("Runtime") != std::string::npos)
-                runtime_ = perIter;
-            else
-                plain_ = perIter;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (runtime_ > 0 && plain_ > 0)
-            std::printf("\nframe loop / plain virtual loop, per component: %.2fx (%.2f ns vs %.2f ns)\n",
-                        runtime_ / plain_, runtime_ * 1000.0 / kCount, plain_ * 1000.0 / kCount);
-    }
-
-private:
-    double runtime_ = 0, plain_ = 0;
-};
-
 }  // namespace
 
-TRIMLANDS_BENCH_MAIN(RatioReporter)
+TRIMLANDS_BENCH_RATIOS({{"frame_loop_per_component", "BM_RuntimeFrame", "BM_PlainVirtualLoop"}})

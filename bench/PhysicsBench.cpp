@@ -10,6 +10,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -309,62 +311,37 @@ BENCHMARK(BM_BulletBroadphaseStatics)->Arg(100)->Arg(1000)->Arg(10000)->Unit(ben
 BENCHMARK(BM_BulletCollisionWorld)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastAutoSync)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Prints the ratios and the growth after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints the per-step table and the growth after the runs.
+class Summary : public bench::Collector {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();  // e.g. "BM_EngineWorld/1000"
-            const auto slash = name.find('/');
-            // With repetitions, the median stands for the benchmark.
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (slash == std::string::npos || (r.run_type != Run::RT_Iteration && !median)) continue;
-            auto& slot = times_[name.substr(0, slash)][std::stol(name.substr(slash + 1))];
-            if (median || !medians_) slot = r.GetAdjustedRealTime();
-            medians_ = medians_ || median;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto& ours = times_["BM_EngineWorld"];
+    void summary() override {
+        auto t = [this](const char* run, long n) { return median(std::string(run) + "/" + std::to_string(n)); };
         const char* baselines[][2] = {
             {"BM_BulletDynamicsWorld", "bare dynamics world (statics in it, asleep)"},
             {"BM_BulletBroadphaseStatics", "bare dynamics world, statics in its broadphase only"},
             {"BM_BulletCollisionWorld", "bare collision world (no dynamics)"}};
-        std::printf("\nper fixed step (microseconds), engine against each bare Bullet setup:\n");
+        std::printf("per fixed step (microseconds, medians of the passes), engine against each bare Bullet setup:\n");
         for (long n : {100L, 1000L, 10000L}) {
-            if (!ours.count(n)) continue;
-            std::printf("  N = %5ld: engine %7.1f", n, ours[n]);
+            if (t("BM_EngineWorld", n) <= 0) continue;
+            std::printf("  N = %5ld: engine %7.1f", n, t("BM_EngineWorld", n));
             for (auto& b : baselines)
-                if (times_[b[0]].count(n))
-                    std::printf(" | %s %.1f (%.2fx)", b[1], times_[b[0]][n], ours[n] / times_[b[0]][n]);
+                if (t(b[0], n) > 0) std::printf(" | %s %.1f", b[1], t(b[0], n));
             std::printf("\n");
         }
-        if (ours.count(1000) && ours.count(10000)) {
-            std::printf("growth from 1,000 to 10,000 triggers: engine %.1fx", ours[10000] / ours[1000]);
-            for (auto& b : baselines)
-                if (times_[b[0]].count(1000) && times_[b[0]].count(10000))
-                    std::printf(", %s %.1fx", b[1], times_[b[0]][10000] / times_[b[0]][1000]);
-            std::printf("\n");
-        }
-        auto& ray = times_["BM_RaycastAutoSync"];
-        if (ray.count(0) && ray.count(1))
-            std::printf("one ray among 10,000 colliders: %.2f us, %.2f us with the automatic sync\n", ray[0],
-                        ray[1]);
+        if (t("BM_EngineWorld", 1000) > 0 && t("BM_EngineWorld", 10000) > 0)
+            std::printf("growth from 1,000 to 10,000 triggers: engine %.1fx\n",
+                        t("BM_EngineWorld", 10000) / t("BM_EngineWorld", 1000));
+        if (t("BM_RaycastAutoSync", 0) > 0)
+            std::printf("one ray among 10,000 colliders: %.2f us, %.2f us with the automatic sync\n",
+                        t("BM_RaycastAutoSync", 0), t("BM_RaycastAutoSync", 1));
     }
-
-private:
-    std::map<std::string, std::map<long, double>> times_;
-    bool medians_ = false;
 };
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+TRIMLANDS_BENCH_RATIOS_WITH(Summary,
+                            {{"physics_step_10k_vs_collision_world", "BM_EngineWorld/10000", "BM_BulletCollisionWorld/10000"},
+                             {"physics_step_10k_vs_broadphase_statics", "BM_EngineWorld/10000",
+                              "BM_BulletBroadphaseStatics/10000"},
+                             {"physics_step_1k_vs_collision_world", "BM_EngineWorld/1000", "BM_BulletCollisionWorld/1000"},
+                             {"physics_growth_1k_to_10k", "BM_EngineWorld/10000", "BM_EngineWorld/1000"}})

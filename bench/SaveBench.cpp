@@ -1,5 +1,6 @@
-// Cost of Database::saveGame for five game-like assets of about 2 KB each, against writing the
-// same bytes with one plain write per file (no temporary file, no flush), in the same run. The
+// Cost of Database::saveGame for five changed game-like assets of about 2 KB each (one commit of
+// five files), against writing the same bytes with one plain write per file (no temporary file, no
+// flush), in the same run. The
 // runs in between split the difference: the text and stream encoding alone, a temporary file
 // renamed over the old one without flushing, and the full atomic replace (flush, rename, one
 // folder flush) without the text.
@@ -209,9 +210,25 @@ void plainWrite(const fs::path& path, const std::string& bytes) {
     ::close(fd);
 }
 
+// The store writes only what changed: every asset changes a little before each save, so that each
+// save writes all five files, as a save after a level's worth of play does.
+void touchEveryAsset(Database& db) {
+    static int n = 0;
+    ++n;
+    const auto& list = db.saveData();
+    dynamic_cast<BenchDataSO&>(*list[0]).firstLaunchTime = n;
+    dynamic_cast<BenchHairData&>(*list[1]).savedAt = n;
+    dynamic_cast<BenchBuildingData&>(*list[2]).buildings[0].blocks = n;
+    dynamic_cast<BenchPieceData&>(*list[3]).pieces[0].price = n;
+    dynamic_cast<BenchGearData&>(*list[4]).bladeLevel = n;
+}
+
 void BM_SaveGame(benchmark::State& state) {
     Database& db = store().db();
-    for (auto _ : state) db.saveGame();
+    for (auto _ : state) {
+        touchEveryAsset(db);
+        db.saveGame();
+    }
 }
 
 void BM_PlainWrite(benchmark::State& state) {

@@ -97,44 +97,10 @@ void plainLoop(benchmark::State& state) {
 void BM_PlainEasingLoop(benchmark::State& state) { plainLoop<true>(state); }
 void BM_PlainEasingLoopNoWrite(benchmark::State& state) { plainLoop<false>(state); }
 
-// Shared machines drift: medians of several repetitions, compared with each other.
-BENCHMARK(BM_TweenEngine)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_PlainEasingLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_PlainEasingLoopNoWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-
-// Prints the ratios of the medians after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            // The median of the repetitions (single runs only when there are no repetitions).
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (!median && r.repetitions > 1) continue;
-            const std::string name = r.run_name.function_name;
-            const double perIter = r.GetAdjustedRealTime();
-            if (name.find("TweenEngine") != std::string::npos)
-                engine_ = perIter;
-            else if (name.find("NoWrite") != std::string::npos)
-                noWrite_ = perIter;
-            else
-                plain_ = perIter;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (engine_ > 0 && plain_ > 0)
-            std::printf("\ntween engine / plain easing loop, per tween: %.2fx (%.2f ns vs %.2f ns)\n",
-                        engine_ / plain_, engine_ * 1000.0 / kCount, plain_ * 1000.0 / kCount);
-        if (engine_ > 0 && noWrite_ > 0)
-            std::printf("tween engine / plain easing loop without transform writes: %.2fx (%.2f ns)\n",
-                        engine_ / noWrite_, noWrite_ * 1000.0 / kCount);
-    }
-
-private:
-    double engine_ = 0, plain_ = 0, noWrite_ = 0;
-};
+BENCHMARK(BM_TweenEngine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainEasingLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainEasingLoopNoWrite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-TRIMLANDS_BENCH_MAIN(RatioReporter)
+TRIMLANDS_BENCH_RATIOS({{"tweens_10k_with_transform_writes", "BM_TweenEngine", "BM_PlainEasingLoop"}})

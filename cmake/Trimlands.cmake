@@ -5,6 +5,9 @@ target_compile_definitions(trimlands_options INTERFACE
   GLM_FORCE_LEFT_HANDED GLM_FORCE_DEPTH_ZERO_TO_ONE GLM_ENABLE_EXPERIMENTAL GLM_FORCE_SILENT_WARNINGS
   TRIMLANDS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_compile_options(trimlands_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# Our shared libraries are never interposed: calls inside a library bind directly (no PLT hop and
+# inlining across the library's own functions), which matters on hot paths such as transform writes.
+target_compile_options(trimlands_options INTERFACE -fno-semantic-interposition)
 target_include_directories(trimlands_options INTERFACE ${CMAKE_SOURCE_DIR})
 target_link_options(trimlands_options INTERFACE -Wl,--no-as-needed)
 
@@ -13,6 +16,7 @@ target_link_options(trimlands_options INTERFACE -Wl,--no-as-needed)
 function(trimlands_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   target_link_libraries(${name} PUBLIC trimlands_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   set_property(GLOBAL APPEND PROPERTY TRIMLANDS_LIBRARIES ${name})

@@ -19,6 +19,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/InputRecording.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderWorld.h"
@@ -29,11 +30,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 
 namespace desktop {
 
@@ -60,14 +59,15 @@ void startScene(const Options& o) {
     std::string path = o.scene;
     if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) path.erase(path.size() - 5);
     const std::filesystem::path file = o.assetsDir / (path + ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string text;
+    try {
+        text = engine::FileSystem::readText(file);
+    } catch (const std::exception& e) {
         throw std::runtime_error(
             fmt::format("--scene {0}: neither a scene of the build list nor a readable scene file ({1})",
-                        o.scene, file.string()));
-    std::stringstream text;
-    text << in.rdbuf();
-    engine::Scenes::loadFromText(text.str(), path);
+                        o.scene, e.what()));
+    }
+    engine::Scenes::loadFromText(text, path);
 }
 
 // Adds a logging listener to every button not seen before.

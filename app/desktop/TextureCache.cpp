@@ -1,6 +1,7 @@
 #include "app/desktop/TextureCache.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/FileSystem.h"
 
 #include <epoxy/gl.h>
 #include <stb_image.h>
@@ -44,12 +45,25 @@ const Texture& TextureCache::get(const std::string& path) {
     if (path.empty()) return white_;
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second;
-    std::filesystem::path file = path;
-    if (file.is_relative()) file = assetsDir_ / file;
+    const std::filesystem::path file = fileFor(assetsDir_, path);
+    if (file.empty()) {
+        engine::Log::errorFormat(
+            "[TextureCache::get] the texture '{0}' is not a path inside the assets folder", path);
+        return textures_.emplace(path, white_).first->second;
+    }
+    std::string bytes;
+    try {
+        bytes = engine::FileSystem::readText(file);
+    } catch (const std::exception& e) {
+        engine::Log::errorFormat("[TextureCache::get] cannot read the texture '{0}': {1}", file.string(),
+                                 e.what());
+        return textures_.emplace(path, white_).first->second;
+    }
     int w = 0, h = 0, channels = 0;
     // Image rows run top-down; OpenGL's texture origin is the bottom-left corner.
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
         engine::Log::errorFormat("[TextureCache::get] cannot read the texture '{0}': {1}", file.string(),
                                  stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
@@ -58,6 +72,17 @@ const Texture& TextureCache::get(const std::string& path) {
     Texture t = create(w, h, data, true);
     stbi_image_free(data);
     return textures_.emplace(path, t).first->second;
+}
+
+std::filesystem::path TextureCache::fileFor(const std::filesystem::path& assetsDir, const std::string& path) {
+    // Content names its textures inside the assets folder, like every other path it holds.
+    const std::filesystem::path p(path);
+    if (p.is_absolute() || p.has_root_name() || path.find('\\') != std::string::npos) return {};
+    for (const auto& part : p)
+        if (part == "..") return {};
+    const std::filesystem::path relative = p.lexically_normal();
+    if (relative.empty() || relative == ".") return {};
+    return assetsDir / relative;
 }
 
 const Texture& TextureCache::forSprite(const engine::Sprite& sprite) {

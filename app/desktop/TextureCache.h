@@ -23,7 +23,8 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The texture of `path` (relative to the assets folder, or absolute); white when empty or unreadable.
+    // The texture of `path` (relative to the assets folder); white when empty, unreadable or not a
+    // path inside the assets folder.
     const Texture& get(const std::string& path);
     // The texture a sprite draws from: its attached pixels, else its texture file.
     const Texture& forSprite(const engine::Sprite& sprite);
@@ -31,6 +32,10 @@ public:
     void sweep();
     // A 1 x 1 white texture.
     [[nodiscard]] const Texture& white() const noexcept { return white_; }
+
+    // The file `path` names under `assetsDir`, or empty when it is absolute or climbs out with "..".
+    [[nodiscard]] static std::filesystem::path fileFor(const std::filesystem::path& assetsDir,
+                                                       const std::string& path);
 
     // An RGBA8 texture from memory (rows bottom-up as OpenGL reads them unless flipped by the caller).
     static Texture create(int width, int height, const void* rgba, bool mipmaps);

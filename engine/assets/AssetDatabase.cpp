@@ -1,25 +1,23 @@
 #include "engine/assets/AssetDatabase.h"
 
 #include "engine/assets/SceneDocument.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
 namespace {
+// Content through the guarded opening; a missing file is `ok` false, any other fault throws.
 std::string readText(const std::filesystem::path& p, bool& ok) {
-    std::ifstream in(p, std::ios::binary);
-    ok = static_cast<bool>(in);
+    std::error_code ec;
+    ok = std::filesystem::exists(p, ec);
     if (!ok) return {};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return FileSystem::readText(p);
 }
 std::vector<AssetDatabase::FileLoader>& fileLoaders() {
     static std::vector<AssetDatabase::FileLoader> loaders;
@@ -88,8 +86,7 @@ Object* AssetDatabase::load(std::string_view rawPath) {
     }
     if (auto it = assets_.find(path); it != assets_.end()) return it->second.get();
     if (auto it = templates_.find(path); it != templates_.end()) return it->second;
-    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
-        throw std::runtime_error(fmt::format("{0}: the template contains itself", path));
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) beginInclude(path);  // throws
     bool ok = false;
     const std::string text = readText(fileOf(path), ok);
     if (!ok) {
@@ -105,11 +102,11 @@ Object* AssetDatabase::load(std::string_view rawPath) {
     }
     Value doc = json::parse(text, path);
     if (doc.find("objects")) {
-        loading_.push_back(path);
+        beginInclude(path);
         struct Pop {
-            std::vector<std::string>& v;
-            ~Pop() { v.pop_back(); }
-        } pop{loading_};
+            AssetDatabase& db;
+            ~Pop() { db.endInclude(); }
+        } pop{*this};
         SceneDocument d(std::move(doc), path);
         auto roots = d.createObjects(*prototypes_, false);
         if (roots.size() != 1)
@@ -152,6 +149,23 @@ Object* AssetDatabase::load(std::string_view rawPath) {
         Log::error(e.what());
     }
     return &ref;
+}
+
+void AssetDatabase::beginInclude(const std::string& path) {
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
+        std::string chain;
+        for (auto it = std::find(loading_.begin(), loading_.end(), path); it != loading_.end(); ++it)
+            chain += *it + " -> ";
+        throw std::runtime_error(fmt::format("{0}: the template contains itself ({1}{0})", path, chain));
+    }
+    if (loading_.size() >= kMaxIncludeDepth)
+        throw std::runtime_error(fmt::format("{0}: templates are nested more than {1} deep ({2} -> ...)",
+                                             path, kMaxIncludeDepth, loading_.front()));
+    loading_.push_back(path);
+}
+
+void AssetDatabase::endInclude() noexcept {
+    if (!loading_.empty()) loading_.pop_back();
 }
 
 SceneObject* AssetDatabase::loadTemplate(std::string_view path) {

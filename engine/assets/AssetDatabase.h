@@ -33,6 +33,15 @@ public:
     [[nodiscard]] std::string pathOf(const Object* obj) const;
     const BuildList& buildList();
 
+    // Template files being read, outermost first, so that a template that includes itself (directly
+    // or through others, from a template or from a scene entry) is an error instead of endless
+    // recursion. beginInclude throws std::runtime_error naming the chain ("a -> b -> a"), or when
+    // templates nest deeper than kMaxIncludeDepth; every successful beginInclude needs an
+    // endInclude.
+    static constexpr size_t kMaxIncludeDepth = 32;
+    void beginInclude(const std::string& normalisedPath);
+    void endInclude() noexcept;
+
     // Assets that are not JSON documents (audio clips, ...): when no "<path>.json" exists, each
     // loader is asked in turn with the path; the first asset returned is kept like a loaded one.
     // A loader returns nullptr when it has no file for the path, and logs its own errors.
@@ -50,7 +59,7 @@ private:
     std::unique_ptr<Scene> prototypes_;
     std::optional<BuildList> buildList_;
     AssetLinks previousLinks_;
-    std::vector<std::string> loading_;  // guards against templates that contain themselves
+    std::vector<std::string> loading_;  // the include chain, see beginInclude
 };
 
 }  // namespace engine

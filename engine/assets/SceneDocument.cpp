@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -97,11 +98,16 @@ SceneDocument SceneDocument::fromFile(const std::string& assetPath) {
     if (norm.empty())
         throw std::runtime_error(fmt::format("{0}: not a path inside the assets folder", assetPath));
     const auto file = db.fileOf(norm);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(fmt::format("{0}: file not found", norm));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return SceneDocument(json::parse(ss.str(), norm), norm);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        throw std::runtime_error(fmt::format("{0}: file not found", norm));
+    std::string text;
+    try {
+        text = FileSystem::readText(file);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(fmt::format("{0}: {1}", norm, e.what()));
+    }
+    return SceneDocument(json::parse(text, norm), norm);
 }
 
 void SceneDocument::fail(const std::string& where, const std::string& what) const {
@@ -163,7 +169,21 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
     try {
         if (const Value* t = e.find("template")) {
             if (!t->isString()) fail(label, "\"template\" must be a path");
-            auto nested = std::make_unique<SceneDocument>(SceneDocument::fromFile(t->asString()));
+            AssetDatabase& db = AssetDatabase::current();
+            const std::string includePath = AssetDatabase::normalise(t->asString());
+            if (includePath.empty())
+                fail(label,
+                     fmt::format("template '{0}' is not a path inside the assets folder", t->asString()));
+            try {
+                db.beginInclude(includePath);
+            } catch (const std::exception& ex) {
+                fail(label, ex.what());
+            }
+            struct EndInclude {
+                AssetDatabase& db;
+                ~EndInclude() { db.endInclude(); }
+            } endInclude{db};
+            auto nested = std::make_unique<SceneDocument>(SceneDocument::fromFile(includePath));
             nested->idSalt_ = fmt::format("{0}#{1}>{2}", idSalt_, id, nested->path_);
             auto nestedRoots = nested->createObjects(into, stableIds);
             if (nestedRoots.size() != 1)

@@ -3,12 +3,15 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/reflect/TypeRegistry.h"
 
 #include <fmt/format.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <system_error>
 
 namespace engine {
@@ -63,9 +66,56 @@ AudioClip* AudioClip::load(std::string_view resourcePath) {
     return clip;
 }
 
+namespace {
+
+// The decoder reads the file's bytes from memory: the file itself is read the guarded way (only a
+// regular file, never a blocking open, at most the read cap).
+struct MemoryFile {
+    const std::string& bytes;
+    sf_count_t at = 0;
+};
+
+SF_VIRTUAL_IO memoryIo() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* user) -> sf_count_t {
+        return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
+    };
+    io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
+        auto* m = static_cast<MemoryFile*>(user);
+        const auto size = static_cast<sf_count_t>(m->bytes.size());
+        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : size;
+        const sf_count_t to = base + offset;
+        if (to < 0 || to > size) return -1;
+        m->at = to;
+        return to;
+    };
+    io.read = [](void* out, sf_count_t count, void* user) -> sf_count_t {
+        auto* m = static_cast<MemoryFile*>(user);
+        const auto size = static_cast<sf_count_t>(m->bytes.size());
+        const sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - m->at));
+        std::memcpy(out, m->bytes.data() + m->at, static_cast<size_t>(n));
+        m->at += n;
+        return n;
+    };
+    io.write = [](const void*, sf_count_t, void*) -> sf_count_t { return 0; };
+    io.tell = [](void* user) -> sf_count_t { return static_cast<MemoryFile*>(user)->at; };
+    return io;
+}
+
+}  // namespace
+
 std::unique_ptr<AudioClip> AudioClip::decodeFile(const std::filesystem::path& file, std::string& error) {
+    std::string bytes;
+    try {
+        bytes = FileSystem::readText(file);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+    MemoryFile memory{bytes};
+    SF_VIRTUAL_IO io = memoryIo();
     SF_INFO info{};
-    SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &memory);
     if (!f) {
         error = fmt::format("{0}: {1}", file.string(), sf_strerror(nullptr));
         return nullptr;

@@ -72,23 +72,87 @@ bool FileSystem::exists(const fs::path& path) {
     return fs::exists(path, ec);
 }
 
-std::string FileSystem::readText(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("readText", path, "cannot open", errno);
+FileHandle::~FileHandle() { close(); }
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+    if (this != &o) {
+        close();
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+bool FileHandle::close() noexcept {
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+}
+
+namespace {
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "not a regular file";
+}
+}  // namespace
+
+FileHandle FileSystem::openGuarded(const fs::path& path, FileAccess access) {
+    const char* method = access == FileAccess::Read ? "readText" : "append";
+    if (access == FileAccess::Append) makeParent(method, path);
+    // O_NONBLOCK: opening a FIFO would otherwise wait for its other end (for ever, at start-up).
+    const int flags = access == FileAccess::Read
+                          ? (O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)
+                          : (O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    FileHandle file(::open(path.c_str(), flags, 0644));
+    if (file.fd() < 0) {
+        const int err = errno;
+        struct stat st {};
+        // A FIFO without a reader refuses a non-blocking writer with ENXIO: say what is there.
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw std::runtime_error(fmt::format("[FileSystem::{0}] {1} is {2}, not a regular file", method,
+                                                 path.string(), kindOf(st.st_mode)));
+        fail(method, path, "cannot open", err);
+    }
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0) fail(method, path, "cannot inspect", errno);
+    if (!S_ISREG(st.st_mode))
+        throw std::runtime_error(fmt::format("[FileSystem::{0}] {1} is {2}, not a regular file", method,
+                                             path.string(), kindOf(st.st_mode)));
+    // Regular files never block; clear the flag so that later calls behave as usual.
+    const int fl = ::fcntl(file.fd(), F_GETFL);
+    if (fl >= 0) ::fcntl(file.fd(), F_SETFL, fl & ~O_NONBLOCK);
+    return file;
+}
+
+std::string FileSystem::readText(const fs::path& path, std::uintmax_t maxBytes) {
+    FileHandle file = openGuarded(path, FileAccess::Read);
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0) fail("readText", path, "cannot inspect", errno);
+    auto tooLarge = [&](std::uintmax_t size) {
+        throw std::runtime_error(
+            fmt::format("[FileSystem::readText] {0} is too large ({1} bytes, at most {2})", path.string(),
+                        size, maxBytes));
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge(static_cast<std::uintmax_t>(st.st_size));
     std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
     char buffer[16384];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.fd(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            fail("readText", path, "cannot read", err);
+            fail("readText", path, "cannot read", errno);
         }
         if (n == 0) break;
         out.append(buffer, static_cast<size_t>(n));
+        // The file may grow while it is read.
+        if (out.size() > maxBytes) tooLarge(out.size());
     }
-    ::close(fd);
     return out;
 }
 
@@ -108,24 +172,28 @@ void FileSystem::syncFolder(const fs::path& folder) {
     if (rc != 0 && err != EINVAL && err != ENOTSUP) fail("syncFolder", dir, "cannot flush the folder", err);
 }
 
-void FileSystem::writeAtomic(const fs::path& path, std::string_view text, const AtomicWrite& how) {
-    if (how.makeFolder) makeParent("writeAtomic", path);
-    const fs::path tmp = temporaryPathFor(path);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) fail("writeAtomic", tmp, "cannot create", errno);
+void FileSystem::writeFlushed(const fs::path& path, std::string_view text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) fail("writeFlushed", path, "cannot create", errno);
     auto abandon = [&](const char* what) {
         const int err = errno;
         ::close(fd);
-        ::unlink(tmp.c_str());
-        fail("writeAtomic", tmp, what, err);
+        ::unlink(path.c_str());
+        fail("writeFlushed", path, what, err);
     };
     if (!writeAll(fd, text)) abandon("cannot write");
     if (::fsync(fd) != 0) abandon("cannot flush");
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(tmp.c_str());
-        fail("writeAtomic", tmp, "cannot close", err);
+        ::unlink(path.c_str());
+        fail("writeFlushed", path, "cannot close", err);
     }
+}
+
+void FileSystem::writeAtomic(const fs::path& path, std::string_view text, const AtomicWrite& how) {
+    if (how.makeFolder) makeParent("writeAtomic", path);
+    const fs::path tmp = temporaryPathFor(path);
+    writeFlushed(tmp, text);
     if (how.beforeReplace) {
         try {
             how.beforeReplace(path, tmp);
@@ -143,15 +211,8 @@ void FileSystem::writeAtomic(const fs::path& path, std::string_view text, const 
 }
 
 void FileSystem::append(const fs::path& path, std::string_view text) {
-    makeParent("append", path);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) fail("append", path, "cannot open", errno);
-    if (!writeAll(fd, text)) {
-        const int err = errno;
-        ::close(fd);
-        fail("append", path, "cannot write", err);
-    }
-    ::close(fd);
+    FileHandle file = openGuarded(path, FileAccess::Append);
+    if (!writeAll(file.fd(), text)) fail("append", path, "cannot write", errno);
 }
 
 fs::path FileSystem::moveAside(const fs::path& path, std::string_view tag) {
@@ -165,6 +226,28 @@ fs::path FileSystem::moveAside(const fs::path& path, std::string_view tag) {
         if (errno != EEXIST) fail("moveAside", path, "cannot move aside", errno);
     }
     throw std::runtime_error(fmt::format("[FileSystem::moveAside] no free name beside {0}", path.string()));
+}
+
+fs::path FileSystem::keepCopy(const fs::path& path, std::string_view tag) {
+    const std::string bytes = readText(path);
+    for (int n = 1; n < 100000; ++n) {
+        fs::path target = path;
+        target += fmt::format(".{0}-{1}", tag, n);
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            fail("keepCopy", target, "cannot create", errno);
+        }
+        const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        const int err = errno;
+        if (::close(fd) != 0 || !ok) {
+            ::unlink(target.c_str());
+            fail("keepCopy", target, "cannot write", ok ? errno : err);
+        }
+        syncFolderQuietly(path.parent_path());
+        return target;
+    }
+    throw std::runtime_error(fmt::format("[FileSystem::keepCopy] no free name beside {0}", path.string()));
 }
 
 }  // namespace engine

@@ -1,9 +1,13 @@
 #pragma once
-// File access for everything that keeps data on the device: whole-file reads, atomic replacement
-// (a crash or power cut leaves either the old file or the new one, never a torn mix), appends,
-// and moving a damaged file aside so that nothing a player saved is overwritten.
+// File access for everything the game reads or keeps on the device: whole-file reads, atomic
+// replacement (a crash or power cut leaves either the old file or the new one, never a torn mix),
+// appends, and moving a damaged file aside so that nothing a player saved is overwritten.
+// Every file read or appended to is opened the one guarded way (openGuarded): only regular files,
+// never a blocking open (a FIFO or a device in a file's place is refused at once), and reads stop
+// at a size cap, so a hostile file can neither hang the game nor exhaust its memory.
 // Every failure throws std::runtime_error whose text names the method, the file and the reason.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,24 +27,58 @@ struct AtomicWrite {
         beforeReplace;
 };
 
+// An open file descriptor, closed when it goes.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) noexcept : fd_(fd) {}
+    ~FileHandle();
+    FileHandle(FileHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    FileHandle& operator=(FileHandle&& o) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    [[nodiscard]] int fd() const noexcept { return fd_; }
+    // Closes now; false (errno set) when the close reported an error.
+    bool close() noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+enum class FileAccess { Read, Append };
+
 class FileSystem {
 public:
+    // Largest file readText reads unless told otherwise. Nothing the game keeps or ships comes near.
+    static constexpr std::uintmax_t kMaxReadBytes = 64u * 1024u * 1024u;
+
     [[nodiscard]] static bool exists(const std::filesystem::path& path);
-    // The whole file as bytes.
-    [[nodiscard]] static std::string readText(const std::filesystem::path& path);
+    // Opens `path` for reading or appending (Append makes the file and its folder when missing).
+    // Refuses, without blocking, anything that is not a regular file: folders, FIFOs, sockets and
+    // devices, also behind a link.
+    [[nodiscard]] static FileHandle openGuarded(const std::filesystem::path& path, FileAccess access);
+    // The whole file as bytes, through openGuarded. A file larger than `maxBytes` is refused.
+    [[nodiscard]] static std::string readText(const std::filesystem::path& path,
+                                              std::uintmax_t maxBytes = kMaxReadBytes);
     // Writes `text` to a temporary file in the same folder, flushes it to the disk, renames it over
     // `path` and flushes the folder. The folder is made when missing. On failure the old file is
     // untouched and the temporary file is removed.
     static void writeAtomic(const std::filesystem::path& path, std::string_view text,
                             const AtomicWrite& how = {});
+    // Writes `text` to `path` (made or truncated; a link there is refused) and flushes it to the
+    // disk. On failure the file is removed.
+    static void writeFlushed(const std::filesystem::path& path, std::string_view text);
     // Makes finished renames into `folder` durable. Throws when the folder cannot be flushed
     // (file systems that cannot flush folders are accepted as they are).
     static void syncFolder(const std::filesystem::path& folder);
-    // Appends `text` (the file and its folder are made when missing).
+    // Appends `text` through openGuarded (the file and its folder are made when missing).
     static void append(const std::filesystem::path& path, std::string_view text);
     // Renames `path` to "<path>.<tag>-<n>" with the smallest n >= 1 that names no file yet, and
     // returns the new path. Never replaces an existing file.
     static std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view tag);
+    // Copies `path` to "<path>.<tag>-<n>" (the smallest free n >= 1, never replacing a file) and
+    // returns the copy's path; the original stays.
+    static std::filesystem::path keepCopy(const std::filesystem::path& path, std::string_view tag);
     // The name of the temporary file writeAtomic uses for `path`.
     [[nodiscard]] static std::filesystem::path temporaryPathFor(const std::filesystem::path& path);
 };

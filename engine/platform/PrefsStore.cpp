@@ -1,5 +1,6 @@
 #include "engine/platform/PrefsStore.h"
 
+#include "engine/platform/FileCommit.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/reflect/Json.h"
 
@@ -7,6 +8,9 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <vector>
+
+#include <fmt/ranges.h>
 
 namespace engine {
 namespace {
@@ -54,37 +58,69 @@ void checkKey(const char* method, std::string_view key) {
         throw std::invalid_argument(fmt::format("[Prefs::{0}] the key is not valid UTF-8 text", method));
 }
 
-// Reads the document into `out`; throws std::runtime_error with the fault otherwise.
+// A file that cannot be read as preferences at all; its text says why.
+struct Damaged : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// A file written by a newer build, in a layout this one does not know.
+struct Newer : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the document into `out`. A value that does not fit its section is left out and described
+// in `faults`, so that one bad value never costs the others; only a document that is not
+// preferences at all throws.
 template <class Map>
-void readDocument(const Value& doc, Map& out) {
-    if (!doc.isObject()) throw std::runtime_error("the top level is not a JSON object");
+void readDocument(const Value& doc, Map& out, std::vector<std::string>& faults) {
+    if (!doc.isObject()) throw Damaged("the top level is not a JSON object");
     const Value* version = doc.find("version");
-    if (!version || !version->isInt()) throw std::runtime_error("\"version\" is missing or not an integer");
-    if (version->asInt() != kFormatVersion)
-        throw std::runtime_error(fmt::format("unsupported version {0}", version->asInt()));
+    if (!version || !version->isInt())
+        faults.push_back("\"version\" is missing or not an integer");
+    else if (version->asInt() > kFormatVersion)
+        throw Newer(fmt::format("it was written by a newer build (version {0}, this build reads {1})",
+                                version->asInt(), kFormatVersion));
+    else if (version->asInt() < kFormatVersion)
+        faults.push_back(fmt::format("\"version\" {0} is not a known version", version->asInt()));
     for (const auto& [name, section] : doc.members()) {
         if (name == "version") continue;
-        if (name != "int" && name != "float" && name != "string")
-            throw std::runtime_error(fmt::format("unknown section \"{0}\"", name));
-        if (!section.isObject())
-            throw std::runtime_error(fmt::format("section \"{0}\" is not an object", name));
+        if (name != "int" && name != "float" && name != "string") {
+            faults.push_back(fmt::format("unknown section \"{0}\"", name));
+            continue;
+        }
+        if (!section.isObject()) {
+            faults.push_back(fmt::format("section \"{0}\" is not an object", name));
+            continue;
+        }
         for (const auto& [key, v] : section.members()) {
-            if (out.count(key)) throw std::runtime_error(fmt::format("key \"{0}\" appears twice", key));
+            if (out.count(key)) {
+                faults.push_back(fmt::format("key \"{0}\" appears twice; the first value is kept", key));
+                continue;
+            }
             if (name == "int") {
-                if (!v.isInt() || v.asInt() < std::numeric_limits<int>::min() ||
-                    v.asInt() > std::numeric_limits<int>::max())
-                    throw std::runtime_error(
-                        fmt::format("key \"{0}\" in \"int\" is not a 32-bit integer", key));
-                out.emplace(key, static_cast<int>(v.asInt()));
+                // An integral number written with a fraction ("5.0") loses nothing as an integer.
+                const bool integral =
+                    v.isInt() || (v.isNumber() && std::isfinite(v.asDouble()) &&
+                                  std::floor(v.asDouble()) == v.asDouble() && std::fabs(v.asDouble()) < 1e10);
+                const std::int64_t n =
+                    integral ? (v.isInt() ? v.asInt() : static_cast<std::int64_t>(v.asDouble())) : 0;
+                if (!integral || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+                    faults.push_back(fmt::format("key \"{0}\" in \"int\" is not a 32-bit integer", key));
+                    continue;
+                }
+                out.emplace(key, static_cast<int>(n));
             } else if (name == "float") {
+                // Up to half a unit past the largest float still rounds to it.
                 if (!v.isNumber() || !std::isfinite(v.asDouble()) ||
-                    std::fabs(v.asDouble()) > std::numeric_limits<float>::max())
-                    throw std::runtime_error(
-                        fmt::format("key \"{0}\" in \"float\" is not a finite number", key));
+                    std::fabs(v.asDouble()) >= 0x1.ffffffp+127) {
+                    faults.push_back(fmt::format("key \"{0}\" in \"float\" is not a finite number", key));
+                    continue;
+                }
                 out.emplace(key, static_cast<float>(v.asDouble()));
             } else {
-                if (!v.isString())
-                    throw std::runtime_error(fmt::format("key \"{0}\" in \"string\" is not a text", key));
+                if (!v.isString()) {
+                    faults.push_back(fmt::format("key \"{0}\" in \"string\" is not a text", key));
+                    continue;
+                }
                 out.emplace(key, v.asString());
             }
         }
@@ -114,30 +150,70 @@ PrefsStore::~PrefsStore() {
 }
 
 void PrefsStore::load() {
+    // A save interrupted by a crash is finished (or its leftovers removed) before anything is read.
+    try {
+        FileCommit::recover(path_.parent_path(), {});
+    } catch (const std::exception& e) {
+        Log::errorFormat("[PrefsStore::load] {0}", e.what());
+    }
     if (!FileSystem::exists(path_)) return;
     std::map<std::string, Entry, std::less<>> loaded;
+    std::vector<std::string> faults;
     std::string fault;
+    const char* tag = "corrupt";
     try {
         const std::string text = FileSystem::readText(path_);
-        readDocument(json::parse(text), loaded);
+        readDocument(json::parse(text), loaded, faults);
         values_ = std::move(loaded);
+        if (faults.empty()) return;
+        // Every other key is loaded; the file as it was is kept before anything writes over it.
+        std::string where;
+        try {
+            where = fmt::format("the original file is kept as {0}",
+                                FileSystem::keepCopy(path_, "invalid").filename().string());
+        } catch (const std::exception& e) {
+            fileBlocked_ = true;
+            where = fmt::format(
+                "the original file could not be copied aside ({0}) and will not be written to", e.what());
+        }
+        Log::errorFormat(
+            "[PrefsStore::load] {0}: {1}; those keys keep their defaults, the others are loaded, {2}",
+            path_.string(), fmt::join(faults, "; "), where);
         return;
+    } catch (const Newer& e) {
+        fault = e.what();
+        tag = "newer";
     } catch (const std::exception& e) {
         fault = e.what();
     }
     try {
-        const auto aside = FileSystem::moveAside(path_, "corrupt");
+        const auto aside = FileSystem::moveAside(path_, tag);
         Log::errorFormat(
-            "[PrefsStore::load] {0} is damaged ({1}); starting with empty preferences, the damaged file is "
-            "kept as {2}",
+            "[PrefsStore::load] {0} cannot be used ({1}); starting with empty preferences, the file is kept "
+            "as "
+            "{2}",
             path_.string(), fault, aside.filename().string());
     } catch (const std::exception& e) {
         fileBlocked_ = true;
         Log::errorFormat(
-            "[PrefsStore::load] {0} is damaged ({1}) and could not be moved aside ({2}); starting with empty "
+            "[PrefsStore::load] {0} cannot be used ({1}) and could not be moved aside ({2}); starting with "
+            "empty "
             "preferences that will not be written to the file",
             path_.string(), fault, e.what());
     }
+}
+
+bool PrefsStore::stageInto(FileCommit& commit, const std::filesystem::path& root) {
+    if (!dirty_ || path_.empty() || fileBlocked_) return false;
+    const std::filesystem::path relative = path_.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") return false;
+    commit.add(relative, serialize());
+    return true;
+}
+
+void PrefsStore::committed() {
+    dirty_ = false;
+    lastFlush_ = now();
 }
 
 bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }

@@ -3,7 +3,10 @@
 // "<data folder>/prefs.json". Loaded when the runtime first uses it; writes change memory only and
 // are written to the file at the end of a frame, at most once per second of real time, and always
 // on save(), once quitting has begun, and when the runtime goes. The file is replaced atomically.
-// A damaged file is reported, kept aside as "prefs.json.corrupt-<n>" and the store starts empty.
+// A value that does not fit its section is reported with its key and left out (the key reads as its
+// default), every other key loads, and the file as it was is copied to "prefs.json.invalid-<n>"
+// first. A file that is not preferences at all is reported, moved aside as "prefs.json.corrupt-<n>"
+// and the store starts empty; so is one from a newer build ("prefs.json.newer-<n>").
 // Reach it through the Prefs facade (or Runtime::current().module<PrefsStore>()).
 
 #include "engine/core/Runtime.h"
@@ -15,6 +18,8 @@
 #include <variant>
 
 namespace engine {
+
+class FileCommit;
 
 class PrefsStore : public RuntimeModule {
 public:
@@ -43,6 +48,12 @@ public:
     void deleteAll();
     // Writes pending changes now (nothing when nothing changed).
     void save();
+
+    // Adds the pending changes to `commit` (whose root is `root`), so that they reach the file
+    // together with the files of that commit; false when there is nothing to add. Call committed()
+    // once the commit has succeeded.
+    bool stageInto(FileCommit& commit, const std::filesystem::path& root);
+    void committed();
 
     [[nodiscard]] const std::filesystem::path& filePath() const noexcept { return path_; }
     // Changes not yet in the file.

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -37,6 +39,11 @@ template <class T>
 T* castReference(Object* o);
 // Plain registered records.
 const TypeInfo* structInfo(std::type_index type);
+// The values an enumeration may hold when it was registered with ENGINE_ENUM, else nullptr.
+const std::vector<std::int64_t>* enumValues(std::type_index type);
+bool registerEnum(std::type_index type, std::string name, std::vector<std::int64_t> values);
+// A number read into a float: out of the float's range is an error, not an infinity.
+float toFloat(const Value& v);
 Value writeStruct(const TypeInfo& info, const void* obj, WriteContext& ctx);
 void readStruct(const TypeInfo& info, void* obj, const Value& v, ReadContext& ctx);
 }  // namespace detail
@@ -93,17 +100,30 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static Value write(T e, WriteContext&) { return Value(static_cast<long long>(e)); }
     static void read(T& e, const Value& v, ReadContext&) {
         if (!v.isNumber()) detail::fieldTypeError("an integer (enumeration value)", v);
-        e = static_cast<T>(v.asInt());
+        std::int64_t x;
+        try {
+            x = v.asInt();
+        } catch (...) {
+            detail::fieldTypeError("an integer (enumeration value)", v);
+        }
+        using U = std::underlying_type_t<T>;
+        bool known;
+        if (const auto* values = detail::enumValues(typeid(T)))
+            known = std::find(values->begin(), values->end(), x) != values->end();
+        else if constexpr (std::is_unsigned_v<U>)
+            known = x >= 0 && static_cast<std::uint64_t>(x) <= std::numeric_limits<U>::max();
+        else
+            known = x >= static_cast<std::int64_t>(std::numeric_limits<U>::min()) &&
+                    x <= static_cast<std::int64_t>(std::numeric_limits<U>::max());
+        if (!known) detail::fieldError(fmt::format("{0} is not a value of {1}", x, TypeNames::of(typeid(T))));
+        e = static_cast<T>(x);
     }
 };
 
 template <>
 struct FieldCodec<float> {
     static Value write(float f, WriteContext&) { return Value(f); }
-    static void read(float& f, const Value& v, ReadContext&) {
-        if (!v.isNumber()) detail::fieldTypeError("a number", v);
-        f = static_cast<float>(v.asDouble());
-    }
+    static void read(float& f, const Value& v, ReadContext&) { f = detail::toFloat(v); }
 };
 
 template <>
@@ -139,8 +159,7 @@ void readFloats(float* out, const Value& v) {
             v);
     for (int i = 0; i < N; ++i) {
         const Value& e = v.asArray()[i];
-        if (!e.isNumber()) fieldTypeError("a number", e);
-        out[i] = static_cast<float>(e.asDouble());
+        out[i] = toFloat(e);
     }
 }
 template <int N>

@@ -174,19 +174,22 @@ bool tooDeep(std::string_view text) {
 }  // namespace
 
 Value parse(std::string_view text, std::string_view sourceName) {
-    if (tooDeep(text)) {
-        const std::string what = fmt::format("nested deeper than {0} levels", kMaxDepth);
-        if (sourceName.empty()) throw ParseError(fmt::format("malformed JSON: {0}", what));
-        throw ParseError(fmt::format("{0}: malformed JSON: {1}", sourceName, what));
-    }
+    auto error = [&](const std::string& what) {
+        if (sourceName.empty()) return ParseError(fmt::format("malformed JSON: {0}", what));
+        return ParseError(fmt::format("{0}: malformed JSON: {1}", sourceName, what));
+    };
+    if (tooDeep(text)) throw error(fmt::format("nested deeper than {0} levels", kMaxDepth));
+    // A NUL byte can appear nowhere in JSON text; some readers stop at it and ignore the rest.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw error(fmt::format("a NUL byte at byte {0}", nul));
+    // Numbers past the range of a double are parse errors ("number overflow"), never infinities.
     try {
         return fromNlohmann(nj::parse(text.begin(), text.end()));
     } catch (const nj::exception& e) {
         std::string what = e.what();
         // nlohmann's texts start with "[json.exception.parse_error.101] "; keep the useful part.
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        if (sourceName.empty()) throw ParseError(fmt::format("malformed JSON: {0}", what));
-        throw ParseError(fmt::format("{0}: malformed JSON: {1}", sourceName, what));
+        throw error(what);
     }
 }
 

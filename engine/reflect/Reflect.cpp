@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -171,6 +173,36 @@ Object* readReference(const Value& v, ReadContext& ctx) {
 }
 
 const TypeInfo* structInfo(std::type_index type) { return TypeRegistry::instance().find(type); }
+
+namespace {
+std::map<std::type_index, std::vector<std::int64_t>>& enumTable() {
+    static std::map<std::type_index, std::vector<std::int64_t>> t;
+    return t;
+}
+}  // namespace
+
+const std::vector<std::int64_t>* enumValues(std::type_index type) {
+    auto& t = enumTable();
+    auto it = t.find(type);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+bool registerEnum(std::type_index type, std::string name, std::vector<std::int64_t> values) {
+    enumTable()[type] = std::move(values);
+    TypeNames::set(type, std::move(name));
+    return true;
+}
+
+float toFloat(const Value& v) {
+    if (!v.isNumber()) fieldTypeError("a number", v);
+    const double d = v.asDouble();
+    // Up to half a unit past the largest float still rounds to it ("3.4028235e+38", the shortest
+    // text of that float, reads back slightly above it).
+    constexpr double kFloatLimit = 0x1.ffffffp+127;
+    if (!std::isfinite(d) || std::fabs(d) >= kFloatLimit)
+        fieldError(fmt::format("{0} is out of range for a single-precision number", d));
+    return static_cast<float>(d);
+}
 
 Value writeStruct(const TypeInfo& info, const void* obj, WriteContext& ctx) {
     Value out = Value::object();

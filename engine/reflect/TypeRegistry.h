@@ -209,6 +209,16 @@ bool TypeRegistry::add(std::string name) {
 #define ENGINE_TYPE(T, Base)                                                            \
     [[maybe_unused]] static const bool ENGINE_CONCAT(engineTypeRegistered_, __LINE__) = \
         ::engine::TypeRegistry::instance().add<T, Base>(#T);
+// Lists the values an enumeration field may hold; a file holding any other value is an error
+// naming the field. Enumerations not listed accept any value of their underlying type.
+//   ENGINE_ENUM(LightType, LightType::Spot, LightType::Directional, LightType::Point)
+#define ENGINE_ENUM(T, ...)                                                             \
+    [[maybe_unused]] static const bool ENGINE_CONCAT(engineEnumRegistered_, __LINE__) = \
+        ::engine::detail::registerEnum(typeid(T), #T, [] {                              \
+            std::vector<std::int64_t> out;                                              \
+            for (T v : {__VA_ARGS__}) out.push_back(static_cast<std::int64_t>(v));      \
+            return out;                                                                 \
+        }());
 // Registers a plain record (not an engine object) used as a field type.
 #define ENGINE_STRUCT(T)                                                                \
     [[maybe_unused]] static const bool ENGINE_CONCAT(engineTypeRegistered_, __LINE__) = \

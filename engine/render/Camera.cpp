@@ -172,5 +172,7 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
 }
 
 ENGINE_TYPE(Camera, Component)
+ENGINE_ENUM(CameraClearFlags, CameraClearFlags::Skybox, CameraClearFlags::SolidColor, CameraClearFlags::Depth,
+            CameraClearFlags::Nothing)
 
 }  // namespace engine

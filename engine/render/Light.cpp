@@ -26,5 +26,7 @@ void Light::reflect(TypeBuilder<Light>& t) {
 }
 
 ENGINE_TYPE(Light, Component)
+ENGINE_ENUM(LightType, LightType::Spot, LightType::Directional, LightType::Point)
+ENGINE_ENUM(LightShadows, LightShadows::None, LightShadows::Hard, LightShadows::Soft)
 
 }  // namespace engine

@@ -252,5 +252,10 @@ void ParticleBurst::reflect(TypeBuilder<ParticleBurst>& t) {
 
 ENGINE_STRUCT(ParticleBurst)
 ENGINE_TYPE(ParticleSystem, Component)
+ENGINE_ENUM(ParticleShape, ParticleShape::Cone, ParticleShape::Sphere, ParticleShape::Hemisphere,
+            ParticleShape::Box)
+ENGINE_ENUM(ParticleSimulationSpace, ParticleSimulationSpace::Local, ParticleSimulationSpace::World)
+ENGINE_ENUM(ParticleStopBehavior, ParticleStopBehavior::StopEmittingAndClear,
+            ParticleStopBehavior::StopEmitting)
 
 }  // namespace engine

@@ -104,5 +104,7 @@ void Renderer::reflect(TypeBuilder<Renderer>& t) {
 }
 
 ENGINE_TYPE(Renderer, Component)
+ENGINE_ENUM(ShadowCastingMode, ShadowCastingMode::Off, ShadowCastingMode::On, ShadowCastingMode::TwoSided,
+            ShadowCastingMode::ShadowsOnly)
 
 }  // namespace engine

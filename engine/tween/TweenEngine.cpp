@@ -144,7 +144,7 @@ void TweenEngine::update() {
             const float e = r.elapsed + dt;
             if (r.duration > 0 && e + kTimeEpsilon < r.duration) {
                 r.elapsed = e;
-                applyAt(i, e / r.duration);
+                if (!applyStraight(r, e / r.duration)) applyAt(i, e / r.duration);
                 continue;
             }
         }
@@ -246,6 +246,24 @@ bool TweenEngine::start(std::size_t i) {
         const float speed = r.duration;
         r.duration = speed > 0 ? distance / speed : 0.0f;
     }
+    return true;
+}
+
+bool TweenEngine::applyStraight(const Record& r, float t) {
+    // Moves and scales in the middle of a cycle are most of what runs in a frame: ease, lerp and
+    // write without the general path's three switches. Everything else goes the general way.
+    if (r.kind != Kind::Move && r.kind != Kind::Scale) return false;
+    const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1);
+    const float e = Ease::evaluate(r.ease, backward ? 1.0f - t : t);
+    const Vector3 v(r.from[0] + (r.to[0] - r.from[0]) * e, r.from[1] + (r.to[1] - r.from[1]) * e,
+                    r.from[2] + (r.to[2] - r.from[2]) * e);
+    Transform* tr = r.transform;
+    if (r.kind == Kind::Scale)
+        tr->setLocalScale(v);
+    else if (r.flags & kLocal)
+        tr->setLocalPosition(v);
+    else
+        tr->setPosition(v);
     return true;
 }
 

@@ -170,6 +170,8 @@ private:
     bool start(std::size_t i);
     // Writes the value at normalised cycle time `t`; false when the tween ended meanwhile.
     bool applyAt(std::size_t i, float t);
+    // The same for a move or scale without callbacks in mid-cycle; false for every other kind.
+    static bool applyStraight(const Record& r, float t);
     void compute(const Record& r, float eased, float* out) const;
     bool write(std::size_t i, const float* value);
     bool read(std::size_t i, float* out);

@@ -121,5 +121,6 @@ void Canvas::reflect(TypeBuilder<Canvas>& t) {
 }
 
 ENGINE_TYPE(Canvas, Component)
+ENGINE_ENUM(RenderMode, RenderMode::ScreenSpaceOverlay, RenderMode::WorldSpace)
 
 }  // namespace engine

@@ -56,5 +56,8 @@ void CanvasScaler::reflect(TypeBuilder<CanvasScaler>& t) {
 }
 
 ENGINE_TYPE(CanvasScaler, Component)
+ENGINE_ENUM(ScaleMode, ScaleMode::ConstantPixelSize, ScaleMode::ScaleWithScreenSize)
+ENGINE_ENUM(ScreenMatchMode, ScreenMatchMode::MatchWidthOrHeight, ScreenMatchMode::Expand,
+            ScreenMatchMode::Shrink)
 
 }  // namespace engine

@@ -71,5 +71,8 @@ void Image::reflect(TypeBuilder<Image>& t) {
 }
 
 ENGINE_TYPE(Image, Graphic)
+ENGINE_ENUM(ImageType, ImageType::Simple, ImageType::Sliced, ImageType::Tiled, ImageType::Filled)
+ENGINE_ENUM(FillMethod, FillMethod::Horizontal, FillMethod::Vertical, FillMethod::Radial90,
+            FillMethod::Radial180, FillMethod::Radial360)
 
 }  // namespace engine

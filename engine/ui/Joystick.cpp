@@ -121,5 +121,7 @@ void Joystick::reflect(TypeBuilder<Joystick>& t) {
 }
 
 ENGINE_TYPE(Joystick, Component)
+ENGINE_ENUM(AxisOptions, AxisOptions::Both, AxisOptions::Horizontal, AxisOptions::Vertical)
+ENGINE_ENUM(JoystickType, JoystickType::Fixed, JoystickType::Floating, JoystickType::Dynamic)
 
 }  // namespace engine

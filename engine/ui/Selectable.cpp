@@ -125,5 +125,6 @@ void Selectable::reflect(TypeBuilder<Selectable>& t) {
 
 ENGINE_STRUCT(ColorBlock)
 ENGINE_TYPE(Selectable, Component)
+ENGINE_ENUM(SelectableTransition, SelectableTransition::None, SelectableTransition::ColorTint)
 
 }  // namespace engine

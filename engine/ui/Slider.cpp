@@ -158,5 +158,7 @@ void Slider::reflect(TypeBuilder<Slider>& t) {
 }
 
 ENGINE_TYPE(Slider, Selectable)
+ENGINE_ENUM(SliderDirection, SliderDirection::LeftToRight, SliderDirection::RightToLeft,
+            SliderDirection::BottomToTop, SliderDirection::TopToBottom)
 
 }  // namespace engine

@@ -184,5 +184,10 @@ void Text::reflect(TypeBuilder<Text>& t) {
 }
 
 ENGINE_TYPE(Text, Graphic)
+ENGINE_ENUM(HorizontalWrapMode, HorizontalWrapMode::Wrap, HorizontalWrapMode::Overflow)
+ENGINE_ENUM(VerticalWrapMode, VerticalWrapMode::Truncate, VerticalWrapMode::Overflow)
+ENGINE_ENUM(TextAnchor, TextAnchor::UpperLeft, TextAnchor::UpperCenter, TextAnchor::UpperRight,
+            TextAnchor::MiddleLeft, TextAnchor::MiddleCenter, TextAnchor::MiddleRight, TextAnchor::LowerLeft,
+            TextAnchor::LowerCenter, TextAnchor::LowerRight)
 
 }  // namespace engine

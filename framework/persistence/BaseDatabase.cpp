@@ -2,10 +2,14 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/FileCommit.h"
+#include "engine/platform/PrefsStore.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/SaveFileFormat.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <stdexcept>
 #include <system_error>
@@ -15,12 +19,40 @@ namespace Telvo {
 namespace fs = std::filesystem;
 
 void BaseDatabase::awake() {
+    recoverInterruptedSave();
     if (versionCheck()) migrateDB();
     engine::Log::info("[Database::Awake] Database is working on Device Mode.");
     loadGame();
 }
 
 std::string BaseDatabase::saveFolder() { return engine::Application::persistentDataPath() + "/savedata/"; }
+
+namespace {
+// The folder the save folder lives in ("/" without a data folder, as saveFolder() reads then).
+fs::path dataRoot() {
+    const std::string dir = engine::Application::persistentDataPath();
+    return dir.empty() ? fs::path("/") : fs::path(dir);
+}
+}  // namespace
+
+void BaseDatabase::recoverInterruptedSave() {
+    if (engine::Application::persistentDataPath().empty()) return;
+    const fs::path root = dataRoot();
+    try {
+        const auto r = engine::FileCommit::recover(root, {kSaveFolderName});
+        if (r.rolledForward > 0)
+            engine::Log::infoFormat(
+                "[Database::loadGame] The save interrupted at the last launch is completed ({0} files).",
+                r.rolledForward);
+        else if (r.journalDamaged)
+            engine::Log::info(
+                "[Database::loadGame] The save interrupted at the last launch had not begun to replace "
+                "files; the "
+                "files of the save before it are kept.");
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("[Database::loadGame] Error: ") + e.what());
+    }
+}
 
 std::string BaseDatabase::fileNameOf(const BaseScriptableObject& asset, size_t position) {
     return fmt::format("{0}_{1}.sdata", asset.typeName(), position);
@@ -57,6 +89,8 @@ bool BaseDatabase::versionCheck() {
     }
     engine::Log::infoFormat("[Database::versionCheck] Version: '{0}' Version(Major 3 Digits): '{1}'", current,
                             current / 1000);
+    // Saved by a newer build: its files may hold what this build drops when it saves over them.
+    if (previous > current) newerBuild_ = true;
     return false;
 }
 
@@ -83,6 +117,10 @@ void BaseDatabase::migrateDB() {
     }
 
     const std::string folder = saveFolder();
+    // The migrated texts are loaded from memory and reach the files with the new version, in the
+    // save below: a crash before it leaves every file old with the old version (the next launch
+    // migrates them again, once), after it every file new.
+    migrated_.clear();
     for (size_t i = 0; i < _saveData.size(); ++i) {
         BaseScriptableObject* asset = entry(i, "migrateDB");
         if (!asset) continue;
@@ -107,7 +145,7 @@ void BaseDatabase::migrateDB() {
                     throw std::runtime_error(
                         fmt::format("{0}: the migrated text is not kept: {1}", path, e.what()));
                 }
-                writer_.write(path, SaveFileFormat::encode(migrated));
+                migrated_[path] = migrated;
             } else {
                 engine::Log::infoFormat("[Database::migrateDB] There is no such a directory at {0}", folder);
             }
@@ -128,6 +166,7 @@ void BaseDatabase::migrateDB() {
     }
     runner->release();
     loadGame();
+    migrated_.clear();
     setDBVersion(target);
     saveGame();
     engine::Log::infoFormat("[Database::migrateDB] Total {0} files are updated!", _saveData.size());
@@ -144,10 +183,36 @@ void BaseDatabase::loadGame() {
         if (!fs::exists(path, ec)) continue;
         std::string fault;
         try {
-            const std::string text = SaveFileFormat::readFile(path);
+            const auto migrated = migrated_.find(path);
+            const bool fromMigration = migrated != migrated_.end();
+            const std::string text = fromMigration ? migrated->second : SaveFileFormat::readFile(path);
             try {
-                asset->applyText(text);
+                const std::vector<std::string> faults = asset->applyTextKeepingGoodFields(text);
                 ++loaded;
+                if (newerBuild_) keepNewerBuildsFile(path, *asset);
+                // The file of a migrated text still holds the old one: the next save must write it.
+                if (fromMigration)
+                    saved_.erase(path);
+                else if (faults.empty())
+                    saved_[path] = SaveFileFormat::encode(text);
+                if (faults.empty()) continue;
+                // Every other field is loaded; the file as it was is kept before a save replaces it.
+                std::string where;
+                try {
+                    where =
+                        fmt::format("The original file is kept as '{0}'", keepAside(path, ".invalid", true));
+                } catch (const std::exception& e) {
+                    untouchable_.insert(path);
+                    where = fmt::format(
+                        "The original file could not be kept aside ({0}) and is not overwritten during this "
+                        "run",
+                        e.what());
+                }
+                engine::Log::errorFormat(
+                    "[Database::loadGame] Error: {0}: {1}. {2}; those fields of {3} keep their current "
+                    "values, the "
+                    "others are loaded.",
+                    path, fmt::join(faults, "; "), where, asset->typeName());
                 continue;
             } catch (const std::exception& e) {
                 fault = fmt::format("{0}: {1}", path, e.what());
@@ -177,32 +242,76 @@ void BaseDatabase::reset() {
 
 void BaseDatabase::saveGame() {
     const std::string folder = saveFolder();
-    bool replacedAny = false;
+    const fs::path root = dataRoot();
+    engine::FileCommit commit(root);
+    struct Staged {
+        std::string path, bytes, typeName;
+    };
+    std::vector<Staged> staged;
     for (size_t i = 0; i < _saveData.size(); ++i) {
         BaseScriptableObject* asset = entry(i, "saveGame");
         if (!asset) continue;
-        const std::string path = folder + fileNameOf(*asset, i);
+        const std::string name = fileNameOf(*asset, i);
+        const std::string path = folder + name;
         try {
             if (untouchable_.count(path))
                 throw std::runtime_error("the unreadable file found at launch could not be kept aside");
+            std::vector<std::string> changes;
+            const std::string text = asset->toSaveText(changes);
+            for (const auto& c : changes)
+                if (reported_.insert(path + '\n' + c).second)
+                    engine::Log::errorFormat("[Database::saveGame] Error: {0} in '{1}': {2}.",
+                                             asset->typeName(), path, c);
+            std::string bytes = SaveFileFormat::encode(text);
+            // Only what changed is written; a file that went missing is written again.
+            auto last = saved_.find(path);
             std::error_code ec;
-            fs::create_directories(folder, ec);
-            if (ec)
-                throw std::runtime_error(
-                    fmt::format("could not create the folder '{0}': {1}", folder, ec.message()));
-            // The folder is flushed once for all files below.
-            writer_.write(path, SaveFileFormat::encode(asset->toText()), false);
-            replacedAny = true;
+            if (last != saved_.end() && last->second == bytes && fs::is_regular_file(path, ec)) continue;
+            commit.add(fs::path(kSaveFolderName) / name, bytes);
+            staged.push_back({path, std::move(bytes), std::string(asset->typeName())});
         } catch (const std::exception& e) {
             engine::Log::errorFormat("[Database::saveGame] Error: {0} was not saved to '{1}': {2}",
                                      asset->typeName(), path, e.what());
         }
     }
-    if (!replacedAny) return;
+    // Preference changes made since the last frame go out with the same commit.
+    engine::PrefsStore* prefs = engine::Runtime::current().findModule<engine::PrefsStore>();
+    const bool withPrefs = prefs && prefs->stageInto(commit, root);
+    if (commit.empty()) return;
+    // Every file of a failed commit is named, with what became of the save.
+    auto report = [&](const std::string& why) {
+        for (const auto& st : staged)
+            engine::Log::errorFormat("[Database::saveGame] Error: {0} was not saved to '{1}': {2}",
+                                     st.typeName, st.path, why);
+        if (withPrefs)
+            engine::Log::errorFormat(
+                "[Database::saveGame] Error: the preferences were not saved with it: {0}", why);
+    };
     try {
-        AtomicFileWriter::syncFolder(folder);
+        if (interruption_) commit.setInterruption(interruption_);
+        commit.commit();
+    } catch (const engine::FileCommit::Unfinished& e) {
+        report(fmt::format("the save did not finish ({0})", e.what()));
+        return;
     } catch (const std::exception& e) {
-        engine::Log::error(std::string("[Database::saveGame] Error: ") + e.what());
+        report(
+            fmt::format("no file of this save was replaced, every file keeps its last save ({0})", e.what()));
+        return;
+    }
+    for (auto& st : staged) saved_[st.path] = std::move(st.bytes);
+    if (withPrefs) prefs->committed();
+}
+
+void BaseDatabase::keepNewerBuildsFile(const std::string& path, const BaseScriptableObject& asset) {
+    if (!keptNewer_.insert(path).second) return;
+    try {
+        engine::Log::infoFormat(
+            "[Database::loadGame] {0} was saved by a newer build; it is loaded, and kept as '{1}' before "
+            "this build "
+            "saves {2} over it.",
+            path, keepAside(path, ".newer", true), asset.typeName());
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("[Database::loadGame] Error: ") + e.what());
     }
 }
 

@@ -4,19 +4,27 @@
 // it checks the saved data version, lets the migration runner rewrite old files and loads every
 // file into its asset; afterwards saveGame() writes every asset's file again.
 //
-// Files are replaced atomically (AtomicFileWriter). A file that exists but cannot be read or
-// decoded is moved aside ("<name>.corrupt-1") before anything could overwrite it, is reported once,
-// and leaves its asset as if it had never been saved; the other files still load.
+// A save replaces every changed file in one commit (engine::FileCommit): after a crash at any
+// moment the next launch finds every file from the same save, and pending preference changes go
+// out with it. The creation step first completes a save a crash interrupted and removes the
+// temporary files of unfinished writes.
+// A file that exists but cannot be read or decoded is moved aside ("<name>.corrupt-1") before
+// anything could overwrite it, is reported once, and leaves its asset as if it had never been
+// saved; the other files still load. A field whose saved value does not fit (wrong type, out of
+// range) keeps its current value and is reported, the other fields load, and the file as it was
+// is copied to "<name>.invalid-1".
 
 #include "engine/core/Ref.h"
+#include "engine/platform/FileCommit.h"
 #include "framework/core/SingletonDontDestroy.h"
-#include "framework/persistence/AtomicFileWriter.h"
 #include "framework/persistence/BaseDataSO.h"
 #include "framework/persistence/BaseScriptableObject.h"
 #include "framework/persistence/DBMigrationManager.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,8 +42,9 @@ public:
     // and is not made persistent): version check, migration when needed, load.
     void awake() override;
 
-    // Writes every asset's file. A file that cannot be written is logged as an error and the
-    // others are still written; the old file then stays as it was.
+    // Writes every asset's file that changed, all in one commit. When one cannot be written the
+    // error is logged and no file is replaced. Text that JSON cannot hold is saved in the nearest
+    // form it can (see BaseScriptableObject::toSaveText), reported once per asset and field.
     void saveGame();
     // Resets every asset, then saves.
     void reset();
@@ -68,8 +77,13 @@ public:
     // The file of the asset at `position` of `_saveData` (which must hold an asset there).
     [[nodiscard]] std::string savePath(size_t position) const;
 
-    // The writer every file goes through (tests install an interruption hook on it).
-    [[nodiscard]] AtomicFileWriter& fileWriter() noexcept { return writer_; }
+    // The folder under the persistent data path that holds the save files.
+    static constexpr const char* kSaveFolderName = "savedata";
+
+    // For tests that interrupt a save at one of its stages (see engine::FileCommit::setInterruption).
+    void setCommitInterruption(std::function<void(engine::FileCommit::Stage)> hook) {
+        interruption_ = std::move(hook);
+    }
 
     static void reflect(engine::TypeBuilder<BaseDatabase>& t);
 
@@ -88,7 +102,20 @@ private:
     bool _disableDBLoad = false;
     engine::Ref<DBMigrationManager> _migrationManager;
 
-    AtomicFileWriter writer_;
+    void recoverInterruptedSave();
+    // Copies a file of a newer build aside, once per run.
+    void keepNewerBuildsFile(const std::string& path, const BaseScriptableObject& asset);
+
+    std::function<void(engine::FileCommit::Stage)> interruption_;
+    // The bytes each file holds as far as this run knows (loaded or saved by it).
+    std::map<std::string, std::string> saved_;
+    // During a migration: the migrated text of each file, loaded in place of the file's own.
+    std::map<std::string, std::string> migrated_;
+    // Save-time replacements already reported, so that each is logged once.
+    std::set<std::string> reported_;
+    // The saved version is newer than this build's: every file is copied aside before it is replaced.
+    bool newerBuild_ = false;
+    std::set<std::string> keptNewer_;
     // Unreadable files that could not be moved aside: never overwritten during this run.
     std::set<std::string> untouchable_;
 };

@@ -2,9 +2,12 @@
 
 #include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "framework/persistence/SaveFileFormat.h"
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace Telvo {
@@ -75,6 +78,87 @@ void BaseScriptableObject::applyText(std::string_view text) {
         engine::readFields(*this, before);
         throw;
     }
+}
+
+std::vector<std::string> BaseScriptableObject::applyTextKeepingGoodFields(std::string_view text) {
+    const engine::Value doc = parseText(text);
+    std::vector<std::string> faults;
+    for (const auto& [name, member] : doc.members()) {
+        if (!engine::hasField(*this, name)) continue;
+        // A failed set of a record or list may stop half-way: put the field back as it was.
+        const engine::Value before = engine::getField(*this, name);
+        try {
+            engine::setField(*this, name, member);
+        } catch (const std::exception& e) {
+            faults.push_back(e.what());
+            engine::setField(*this, name, before);
+        }
+    }
+    return faults;
+}
+
+namespace {
+
+// U+FFFD in place of every byte that does not start a valid UTF-8 sequence.
+std::string replaceInvalidUtf8(std::string_view s) {
+    std::string out;
+    while (!s.empty()) {
+        const size_t bad = SaveFileFormat::findInvalidUtf8(s);
+        if (bad == std::string_view::npos) {
+            out.append(s);
+            break;
+        }
+        out.append(s.substr(0, bad));
+        out.append("\xEF\xBF\xBD");
+        s.remove_prefix(bad + 1);
+    }
+    return out;
+}
+
+void makeHoldable(engine::Value& v, const std::string& where, std::vector<std::string>& changes) {
+    switch (v.kind()) {
+        case engine::Value::Kind::String:
+            if (SaveFileFormat::findInvalidUtf8(v.asString()) != std::string_view::npos) {
+                v = engine::Value(replaceInvalidUtf8(v.asString()));
+                changes.push_back(fmt::format(
+                    "{0}: text that is not valid UTF-8, its invalid bytes are saved as U+FFFD", where));
+            }
+            break;
+        case engine::Value::Kind::Float: {
+            const double d = v.asDouble();
+            if (std::isfinite(d)) break;
+            const bool single = v.isSingle();
+            const double limit =
+                single ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+            const double kept = std::isnan(d) ? 0.0 : std::copysign(limit, d);
+            v = single ? engine::Value(static_cast<float>(kept)) : engine::Value(kept);
+            changes.push_back(fmt::format("{0}: {1} cannot be saved, {2} is saved instead", where,
+                                          std::isnan(d) ? "NaN" : (d > 0 ? "infinity" : "-infinity"),
+                                          engine::json::write(v)));
+            break;
+        }
+        case engine::Value::Kind::Array: {
+            auto& a = v.asArray();
+            for (size_t i = 0; i < a.size(); ++i)
+                makeHoldable(a[i], fmt::format("{0}[{1}]", where, i), changes);
+            break;
+        }
+        case engine::Value::Kind::Object:
+            for (auto& [key, member] : v.members())
+                makeHoldable(member, fmt::format("{0}.{1}", where, key), changes);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+std::string BaseScriptableObject::toSaveText(std::vector<std::string>& changes) const {
+    engine::Value fields = engine::writeFields(*this);
+    for (auto& [name, member] : fields.members())
+        makeHoldable(member, fmt::format("field '{0}'", name), changes);
+    return engine::json::write(fields);
 }
 
 ENGINE_TYPE(BaseScriptableObject, engine::Asset)

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Telvo {
 
@@ -52,6 +53,15 @@ public:
     // text, a text that is not one object, nesting deeper than kMaxTextDepth or a member of the
     // wrong type throws std::runtime_error, and the asset is then left exactly as it was.
     void applyText(std::string_view text);
+    // Applies the text member by member: a member whose value does not fit its field (wrong type,
+    // out of range) leaves that field as it was and is described in the returned list ("field
+    // 'coin': expected an integer, found text"); every other member is applied. Text that is not
+    // one JSON object throws std::runtime_error as applyText does, and changes nothing.
+    [[nodiscard]] std::vector<std::string> applyTextKeepingGoodFields(std::string_view text);
+    // The text to save: toText() with what JSON cannot hold made holdable. Invalid UTF-8 in a text
+    // becomes U+FFFD; an infinity becomes the largest finite number of its sign and NaN becomes 0.
+    // Each change is described in `changes` ("field 'name': ..."), the text is always produced.
+    [[nodiscard]] std::string toSaveText(std::vector<std::string>& changes) const;
     // The checks of applyText without an asset: the text as one JSON object, or std::runtime_error.
     [[nodiscard]] static engine::Value parseText(std::string_view text);
 

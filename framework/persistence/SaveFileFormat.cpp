@@ -1,10 +1,11 @@
 #include "framework/persistence/SaveFileFormat.h"
 
+#include "engine/platform/FileSystem.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace Telvo {
 
@@ -156,18 +157,12 @@ std::string SaveFileFormat::decode(std::string_view bytes) {
 }
 
 std::string SaveFileFormat::readFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) fail(fmt::format("{0}: {1}", path.string(), ec.message()));
-    if (size > kMaxFileBytes)
-        fail(fmt::format("{0}: the file is too large ({1} bytes)", path.string(), size));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(fmt::format("{0}: could not open the file: {1}", path.string(), std::strerror(errno)));
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()) ||
-        in.peek() != std::ifstream::traits_type::eof())
-        fail(fmt::format("{0}: could not read the file (it changed while it was read)", path.string()));
+    std::string bytes;
+    try {
+        bytes = engine::FileSystem::readText(path, kMaxFileBytes);
+    } catch (const std::exception& e) {
+        fail(e.what());  // names the file
+    }
     try {
         return decode(bytes);
     } catch (const SaveFileError& e) {

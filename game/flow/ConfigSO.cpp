@@ -23,3 +23,7 @@ void ConfigSO::reflect(engine::TypeBuilder<ConfigSO>& t) {
 }
 
 ENGINE_TYPE(ConfigSO, Telvo::BaseScriptableObject)
+ENGINE_ENUM(CharacterType, CharacterType::CharacterBrown, CharacterType::CharacterBlue)
+ENGINE_ENUM(SkyboxType, SkyboxType::SkyboxPurple, SkyboxType::SkyboxBlue)
+ENGINE_ENUM(FollowCameraType, FollowCameraType::Default, FollowCameraType::CrossLook,
+            FollowCameraType::FarAway)

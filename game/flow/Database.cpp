@@ -24,7 +24,8 @@ namespace {
 void applyFile(DataSO& asset, const std::filesystem::path& path) {
     const std::string text = Telvo::SaveFileFormat::readFile(path);
     try {
-        asset.applyText(text);
+        // A field that does not fit is left out; the version is still found.
+        (void)asset.applyTextKeepingGoodFields(text);
     } catch (const std::exception& e) {
         throw std::runtime_error(path.string() + ": " + e.what());
     }

@@ -15,6 +15,7 @@
 #include "game/flow/Tags.h"
 #include "game/harvest/GroundTouchCheck.h"
 #include "game/harvest/HairDataManager.h"
+#include "framework/core/SingletonState.h"
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
@@ -158,7 +159,9 @@ void StackController::UnStackHair(Transform& target) {
 void StackController::UnStactToBuilding(Transform& target) { takeTop(target, 1.0f); }
 
 void StackController::update() {
-    UIManager* ui = UIManager::instance();
+    // The HUD registers itself when it wakes. UIManager::instance() would search the whole scene
+    // on every frame in a scene without one (thousands of tufts make that milliseconds).
+    auto* ui = dynamic_cast<UIManager*>(Telvo::SingletonState<Telvo::UI::BaseUIManager<UIMenuType>>::registered());
     Transform* player = playerTransform.get();
     if (!ui || !player) return;
     if (currentCapacity == 0)

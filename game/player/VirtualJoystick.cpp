@@ -1,5 +1,6 @@
 #include "game/player/VirtualJoystick.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -29,6 +30,11 @@ void layOut(engine::Image* image, float size) {
 }  // namespace
 
 void VirtualJoystick::start() {
+    if (!canvasScaler)
+        engine::Log::error("[VirtualJoystick::start] canvasScaler is not set: assign the canvas scaler whose "
+                           "reference resolution sizes the joystick");
+    if (!parent)
+        engine::Log::error("[VirtualJoystick::start] parent is not set: assign the event trigger of the input area");
     const Vector2 ref = canvasScaler ? canvasScaler->referenceResolution : Vector2(0);
     const float r = std::min(ref.x, ref.y);
     joystickSize = r * screenRatio;

@@ -2,7 +2,8 @@
 // - no input crashes, hangs or trips the sanitizers;
 // - a stream the reader accepts is exactly the stream the writer makes for its text;
 // - text that cannot be applied leaves the asset exactly as it was;
-// - an asset's text, applied to a fresh asset, gives the same text again.
+// - an asset's text, applied to a fresh asset, gives the same text again;
+// - loading member by member keeps what fits, and what it leaves saves and loads back unchanged.
 
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
@@ -85,6 +86,29 @@ void apply(std::string_view text) {
     if (again.toText() != after) violated("the asset's own text does not round-trip");
 }
 
+void applyKeepingGoodFields(std::string_view text) {
+    FuzzSO asset;
+    asset.reset();
+    try {
+        (void)asset.applyTextKeepingGoodFields(text);
+    } catch (const std::exception&) {
+        return;
+    }
+    std::vector<std::string> changes;
+    const std::string saved = asset.toSaveText(changes);
+    FuzzSO again;
+    again.reset();
+    try {
+        if (!again.applyTextKeepingGoodFields(saved).empty())
+            violated("the saved text has fields that do not fit");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        violated("the saved text cannot be read back");
+    }
+    std::vector<std::string> none;
+    if (again.toSaveText(none) != saved) violated("the saved text does not round-trip");
+}
+
 }  // namespace fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -98,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     // Most inputs never get past the header: the text is fuzzed on its own as well.
     fuzz::apply(bytes);
+    fuzz::applyKeepingGoodFields(bytes);
     return 0;
 }

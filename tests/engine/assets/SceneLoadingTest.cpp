@@ -7,6 +7,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <sys/stat.h>
+
 using namespace engine;
 using testing_support::TempDir;
 
@@ -235,6 +238,74 @@ TEST_F(SceneLoadingTest, BadContentNamesFileObjectAndField) {
         EXPECT_EQ(op->scene(), nullptr);
         EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
     }
+}
+
+TEST_F(SceneLoadingTest, TemplatesThatIncludeThemselvesAreReportedWithTheChain) {
+    auto includes = [](const char* name, const char* other) {
+        return fmt::format(
+            R"({{"objects":[{{"id":1,"name":"{0}"}},{{"id":2,"parent":1,"template":"{1}"}}]}})", name, other);
+    };
+    assets.write("templates/Self.json", includes("Self", "templates/Self"));
+    assets.write("templates/A.json", includes("A", "templates/B"));
+    assets.write("templates/B.json", includes("B", "./templates/A.json"));
+    // A chain deeper than any level needs, without a cycle.
+    for (int i = 0; i < 40; ++i)
+        assets.write(fmt::format("templates/D{0}.json", i),
+                     includes("D", fmt::format("templates/D{0}", i + 1).c_str()));
+    assets.write("templates/D40.json", R"({"objects":[{"id":1,"name":"End"}]})");
+    const BadCase cases[] = {
+        {R"({"objects":[{"id":1,"name":"X","template":"templates/Self"}]})",
+         "templates/Self: the template contains itself (templates/Self -> templates/Self)"},
+        {R"({"objects":[{"id":1,"name":"X","template":"templates/A"}]})",
+         "templates/A: the template contains itself (templates/A -> templates/B -> templates/A)"},
+        {R"({"objects":[{"id":1,"name":"X","template":"templates/D0"}]})",
+         "templates are nested more than 32 deep"},
+    };
+    for (const BadCase& c : cases) {
+        std::string reported;
+        rt->onLoadError = [&](const std::string& m) { reported = m; };
+        LogCapture capture;
+        auto op = Scenes::loadFromText(c.text, "bad.json");
+        rt->tick(0.016f);
+        EXPECT_EQ(op->scene(), nullptr);
+        EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
+    }
+    // The same files reached through the asset database.
+    EXPECT_THROW(
+        {
+            try {
+                (void)Resources::loadTemplate("templates/A");
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("templates/A -> templates/B -> templates/A"),
+                          std::string::npos)
+                    << e.what();
+                throw;
+            }
+        },
+        std::runtime_error);
+    // A template included twice side by side is no cycle.
+    assets.write("templates/Pair.json",
+                 R"({"objects":[{"id":1,"name":"P"},{"id":2,"parent":1,"template":"templates/T"},)"
+                 R"({"id":3,"parent":1,"template":"templates/T"}]})");
+    EXPECT_NE(Resources::loadTemplate("templates/Pair"), nullptr);
+}
+
+TEST_F(SceneLoadingTest, ContentThatIsNotARegularFileIsRefusedWithoutBlocking) {
+    ASSERT_EQ(::mkfifo((assets.path() / "templates/Fifo.json").c_str(), 0644), 0);
+    const BadCase cases[] = {
+        {R"({"objects":[{"id":1,"template":"templates/Fifo"}]})", "templates/Fifo: [FileSystem::readText]"},
+    };
+    for (const BadCase& c : cases) {
+        std::string reported;
+        rt->onLoadError = [&](const std::string& m) { reported = m; };
+        LogCapture capture;
+        auto op = Scenes::loadFromText(c.text, "bad.json");
+        rt->tick(0.016f);
+        EXPECT_EQ(op->scene(), nullptr);
+        EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
+        EXPECT_NE(reported.find("a FIFO"), std::string::npos) << reported;
+    }
+    EXPECT_THROW((void)Resources::load("templates/Fifo"), std::runtime_error);
 }
 
 TEST_F(SceneLoadingTest, MalformedBuildListIsReported) {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace engine;
 using testing_support::readFile;
@@ -147,26 +149,39 @@ TEST_F(PrefsTest, QuittingWritesChangesMadeBeforeAndDuringQuit) {
 struct CorruptCase {
     const char* label;
     const char* content;
-    const char* fault;  // part of the logged message
+    const char* fault;   // part of the logged message
+    const char* keptAs;  // the file the original is kept as
 };
 
 TEST_F(PrefsTest, ADamagedFileIsReportedKeptAsideAndNeverOverwritten) {
+    // A file that is not preferences at all is moved aside, as is one from a newer build; a file
+    // with values that do not fit loads the others and is copied aside as it was.
     const CorruptCase cases[] = {
-        {"not JSON", "{\"version\": 1, \"int\": {", "malformed JSON"},
-        {"empty file", "", "malformed JSON"},
-        {"array at the top", "[1, 2]", "not a JSON object"},
-        {"no version", R"({"int": {"a": 1}})", "\"version\""},
-        {"future version", R"({"version": 7, "int": {}})", "unsupported version 7"},
-        {"text in int", R"({"version": 1, "int": {"COIN_DATA": "lots"}})", "COIN_DATA"},
-        {"int too large", R"({"version": 1, "int": {"COIN_DATA": 4294967296}})", "32-bit"},
-        {"number in string", R"({"version": 1, "string": {"name": 5}})", "name"},
-        {"section not an object", R"({"version": 1, "float": [1.5]})", "\"float\""},
-        {"unknown section", R"({"version": 1, "bool": {"x": true}})", "\"bool\""},
+        {"not JSON", "{\"version\": 1, \"int\": {", "malformed JSON", "prefs.json.corrupt-2"},
+        {"empty file", "", "malformed JSON", "prefs.json.corrupt-2"},
+        {"array at the top", "[1, 2]", "not a JSON object", "prefs.json.corrupt-2"},
+        {"NUL byte", std::string_view("{\"version\": 1}\0{}", 17).data(), "NUL byte", "prefs.json.corrupt-2"},
+        {"future version", R"({"version": 7, "int": {"COIN_DATA": 9}})", "newer build (version 7",
+         "prefs.json.newer-1"},
+        {"no version", R"({"int": {"a": 1}})", "\"version\"", "prefs.json.invalid-1"},
+        {"text in int", R"({"version": 1, "int": {"COIN_DATA": "lots"}})", "COIN_DATA",
+         "prefs.json.invalid-1"},
+        {"int too large", R"({"version": 1, "int": {"COIN_DATA": 4294967296}})", "32-bit",
+         "prefs.json.invalid-1"},
+        {"fraction in int", R"({"version": 1, "int": {"COIN_DATA": 5.5}})", "COIN_DATA",
+         "prefs.json.invalid-1"},
+        {"number in string", R"({"version": 1, "string": {"name": 5}})", "name", "prefs.json.invalid-1"},
+        {"huge float", R"({"version": 1, "float": {"volume": 1e39}})", "volume", "prefs.json.invalid-1"},
+        {"section not an object", R"({"version": 1, "float": [1.5]})", "\"float\"", "prefs.json.invalid-1"},
+        {"unknown section", R"({"version": 1, "bool": {"x": true}})", "\"bool\"", "prefs.json.invalid-1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        const std::string content = std::string(c.label) == "NUL byte"
+                                        ? std::string("{\"version\": 1}\0{}", 17)
+                                        : std::string(c.content);
         TempDir dir;
-        dir.write("prefs.json", c.content);
+        dir.write("prefs.json", content);
         dir.write("prefs.json.corrupt-1", "an older damaged file");
         RuntimeOptions o;
         o.dataDir = dir.path();
@@ -182,10 +197,52 @@ TEST_F(PrefsTest, ADamagedFileIsReportedKeptAsideAndNeverOverwritten) {
         EXPECT_NE(errors[0].find("[PrefsStore::load]"), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find((dir.path() / "prefs.json").string()), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find("prefs.json.corrupt-2"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.keptAs), std::string::npos) << errors[0];
         EXPECT_EQ(readFile(dir.path() / "prefs.json.corrupt-1"), "an older damaged file");
-        EXPECT_EQ(readFile(dir.path() / "prefs.json.corrupt-2"), c.content);
+        EXPECT_EQ(readFile(dir.path() / c.keptAs), content);
         EXPECT_EQ(json::parse(readFile(dir.path() / "prefs.json"))["int"]["fresh"], Value(1));
+    }
+}
+
+TEST_F(PrefsTest, OneValueThatDoesNotFitCostsOnlyItsOwnKey) {
+    TempDir dir;
+    dir.write("prefs.json",
+              R"({"version": 1, "int": {"COIN_DATA": 5.0, "Level_Reset": "yes", "Body_Part_Cost3": 40},)"
+              R"( "string": {"name": "kept"}})");
+    RuntimeOptions o;
+    o.dataDir = dir.path();
+    LogCapture log;
+    Runtime local(o);
+    EXPECT_EQ(Prefs::getInt("COIN_DATA"), 5);  // an integral number written with a fraction
+    EXPECT_FALSE(Prefs::hasKey("Level_Reset"));
+    EXPECT_EQ(Prefs::getInt("Body_Part_Cost3"), 40);
+    EXPECT_EQ(Prefs::getString("name"), "kept");
+    EXPECT_EQ(log.countContaining("Level_Reset"), 1);
+}
+
+TEST_F(PrefsTest, FilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+    const struct {
+        const char* label;
+        std::function<void(const fs::path&)> make;
+        const char* fault;
+    } cases[] = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "a character device"},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        c.make(dir.path() / "prefs.json");
+        RuntimeOptions o;
+        o.dataDir = dir.path();
+        LogCapture log;
+        Runtime local(o);
+        EXPECT_FALSE(Prefs::hasKey("COIN_DATA"));
+        ASSERT_EQ(log.texts(LogLevel::Error).size(), 1u);
+        EXPECT_NE(log.texts(LogLevel::Error)[0].find(c.fault), std::string::npos)
+            << log.texts(LogLevel::Error)[0];
     }
 }
 

@@ -41,6 +41,29 @@ TEST(JsonTest, RejectsMalformedTextAndInvalidUtf8WithTheSourceName) {
     }
 }
 
+TEST(JsonTest, NulBytesTrailingBytesAndNumbersPastADoubleAreErrorsNamingTheSource) {
+    const struct {
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {std::string("{\"a\":1}\0{\"b\":2}", 15), "a NUL byte at byte 7"},
+        {std::string("{\"a\":\"x\0y\"}", 11), "a NUL byte at byte 7"},
+        {"{\"a\":1} {\"b\":2}", "malformed JSON"},
+        {"{\"fields\":{\"speed\":1e999}}", "number overflow parsing '1e999'"},
+        {"[0,-1e400]", "number overflow parsing '-1e400'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)json::parse(c.text, "data/Thing");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const json::ParseError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("data/Thing: ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(json::parse("1e308").asDouble(), 1e308);  // large but finite
+}
+
 TEST(JsonTest, RefusesHostileNesting) {
     EXPECT_THROW((void)json::parse(std::string(100000, '[')), json::ParseError);
     const std::string ok = std::string(200, '[') + std::string(200, ']');

@@ -10,6 +10,8 @@ using namespace engine;
 namespace reflect_test {
 
 enum class Mode { A = 0, B = 1 };
+ENGINE_ENUM(Mode, Mode::A, Mode::B)
+enum class Loose : std::uint8_t { X = 0 };  // not listed: any value of its underlying type
 
 struct Entry {
     int id = 0;
@@ -34,6 +36,7 @@ struct Thing : BaseThing {
     std::vector<Entry> entries;
     Ref<SceneObject> target;
     std::int64_t big = 0;
+    Loose loose = Loose::X;
     static void reflect(TypeBuilder<Thing>& t) {
         t.field("speed", &Thing::speed)
             .field("on", &Thing::on)
@@ -43,7 +46,8 @@ struct Thing : BaseThing {
             .field("ids", &Thing::ids)
             .field("entries", &Thing::entries)
             .field("target", &Thing::target)
-            .field("big", &Thing::big);
+            .field("big", &Thing::big)
+            .field("loose", &Thing::loose);
     }
 };
 ENGINE_TYPE(Thing, BaseThing)
@@ -56,7 +60,7 @@ TEST_F(ReflectTest, FieldsAreListedBaseFirstInDeclarationOrder) {
     std::vector<std::string> names;
     for (auto* f : info->fields()) names.push_back(f->name);
     EXPECT_EQ(names, (std::vector<std::string>{"level", "speed", "on", "mode", "where", "tint", "ids",
-                                               "entries", "target", "big"}));
+                                               "entries", "target", "big", "loose"}));
     auto& t = createObject("o").addComponent<Thing>();
     EXPECT_EQ(t.typeName(), "Thing");
 }
@@ -107,6 +111,12 @@ TEST_F(ReflectTest, WrongTypesNameTheField) {
         {R"({"level":99999999999})", "field 'level': 99999999999 is out of range"},
         {R"({"entries":[{"id":"a"}]})", "field 'entries': element 0: field 'id'"},
         {R"({"target":{"$ref":4}})", "field 'target': reference to a missing object (id 4)"},
+        {R"({"mode":1000})", "field 'mode': 1000 is not a value of Mode"},
+        {R"({"mode":-1})", "field 'mode': -1 is not a value of Mode"},
+        {R"({"mode":0.5})", "field 'mode': expected an integer (enumeration value)"},
+        {R"({"loose":256})", "field 'loose': 256 is not a value of"},
+        {R"({"speed":1e39})", "field 'speed': 1e+39 is out of range for a single-precision number"},
+        {R"({"where":[0,-1e300,0]})", "field 'where': -1e+300 is out of range"},
     };
     for (const Case& c : cases) {
         try {

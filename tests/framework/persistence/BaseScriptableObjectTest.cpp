@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,6 +116,50 @@ TEST_F(BaseScriptableObjectTest, TextThatCannotBeAppliedLeavesTheAssetExactlyAsI
     // Brackets inside texts are not nesting.
     so.applyText("{\"label\":\"" + std::string(200, '[') + "\"}");
     EXPECT_EQ(so.label, std::string(200, '['));
+}
+
+TEST_F(BaseScriptableObjectTest, KeepingGoodFieldsAppliesEveryMemberThatFitsAndRestoresTheOthers) {
+    ProgressSO so;
+    so.level = 3;
+    so.slots = {{7, 1.5f}};
+    const auto faults = so.applyTextKeepingGoodFields(
+        R"({"level":"high","label":"kept","slots":[{"id":1},{"id":"two"}],"sound":false,"disableAds":7})");
+    EXPECT_EQ(faults.size(), 3u);
+    EXPECT_EQ(so.level, 3);
+    EXPECT_EQ(so.label, "kept");
+    ASSERT_EQ(so.slots.size(), 1u);  // a list that failed half-way is put back whole
+    EXPECT_EQ(so.slots[0].id, 7);
+    EXPECT_FALSE(so.sound);
+    EXPECT_NE(faults[0].find("field 'level'"), std::string::npos) << faults[0];
+    EXPECT_THROW((void)so.applyTextKeepingGoodFields("[1]"), std::runtime_error);
+}
+
+TEST_F(BaseScriptableObjectTest, SaveTextHoldsWhatJsonCannotAndSaysWhere) {
+    ProgressSO so;
+    so.label = "caf\xc3 \xff end";
+    so.slots = {{1, std::numeric_limits<float>::infinity()},
+                {2, -std::numeric_limits<float>::infinity()},
+                {3, std::numeric_limits<float>::quiet_NaN()}};
+    std::vector<std::string> changes;
+    const std::string text = so.toSaveText(changes);
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_NE(changes[0].find("field 'label'"), std::string::npos) << changes[0];
+    EXPECT_NE(changes[1].find("field 'slots'[0].weight: infinity cannot be saved, 3.4028235e+38"),
+              std::string::npos)
+        << changes[1];
+    EXPECT_NE(changes[3].find("field 'slots'[2].weight: NaN cannot be saved, 0"), std::string::npos)
+        << changes[3];
+    ProgressSO back;
+    ASSERT_NO_THROW(back.applyText(text));
+    EXPECT_EQ(back.label, "caf\xef\xbf\xbd \xef\xbf\xbd end");
+    EXPECT_EQ(back.slots[0].weight, std::numeric_limits<float>::max());
+    EXPECT_EQ(back.slots[1].weight, -std::numeric_limits<float>::max());
+    EXPECT_EQ(back.slots[2].weight, 0.0f);
+    changes.clear();
+    so.label = "fine";
+    so.slots.clear();
+    (void)so.toSaveText(changes);
+    EXPECT_TRUE(changes.empty());
 }
 
 }  // namespace scriptable_test

@@ -5,6 +5,9 @@
 #include "engine/assets/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/FileCommit.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/PrefsStore.h"
 #include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/SaveFileFormat.h"
@@ -13,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -129,6 +134,7 @@ protected:
         else
             db->setSaveData({wallet, main, tufts});
         db->setMigrationManager(&runner);
+        if (beforeCreation) beforeCreation(*db);
         obj.setActive(true);
         return *db;
     }
@@ -163,6 +169,8 @@ protected:
     TuftData* tufts = nullptr;
     Database* db = nullptr;
     bool mainFirst = true;
+    // Runs on the store of each launch before its creation step.
+    std::function<void(Database&)> beforeCreation;
 };
 
 TEST_F(DatabaseTest, FirstLaunchResetsEveryAssetOnceAndWritesOneFileEach) {
@@ -283,6 +291,27 @@ TEST_F(DatabaseTest, StepsNewerThanTheSavedVersionRewriteEachFileAndAFailingStep
     EXPECT_EQ(wallet->coin, 24);
 }
 
+TEST_F(DatabaseTest, ACrashDuringAMigrationLeavesTheOldFilesSoTheNextLaunchMigratesOnce) {
+    writeSaved("DataSO_0.sdata", R"({"level":4,"version":100500})");
+    writeSaved("WalletData_1.sdata", R"({"coin":12})");
+    const std::string oldWallet = readFile(savedata() / "WalletData_1.sdata");
+    beforeCreation = [](Database& store) {
+        store.setCommitInterruption([](engine::FileCommit::Stage s) {
+            if (s == engine::FileCommit::Stage::TemporariesWritten) throw std::runtime_error("killed");
+        });
+    };
+    launch(102000);
+    EXPECT_EQ(readFile(savedata() / "WalletData_1.sdata"), oldWallet);
+    EXPECT_EQ(saved("DataSO_0.sdata"), R"({"level":4,"version":100500})");
+
+    beforeCreation = nullptr;
+    launch(102000);
+    EXPECT_EQ(wallet->coin, 24);  // V102 doubled it once
+    EXPECT_EQ(main->version, 102000);
+    launch(102000);
+    EXPECT_EQ(wallet->coin, 24);
+}
+
 TEST_F(DatabaseTest, ASavedVersionThatIsNotOlderNeedsNoMigration) {
     const struct {
         int saved, current;
@@ -298,6 +327,13 @@ TEST_F(DatabaseTest, ASavedVersionThatIsNotOlderNeedsNoMigration) {
         EXPECT_FALSE(log->contains("[Database::migrateDB] Migration started.")) << c.saved;
         EXPECT_EQ(main->version, c.saved);
         EXPECT_EQ(main->level, 2);
+        // A newer build's file is kept as it was before this build saves over it.
+        const bool newer = c.saved > c.current;
+        EXPECT_EQ(fs::exists(savedata() / "DataSO_0.sdata.newer-1"), newer) << c.saved;
+        if (newer)
+            EXPECT_EQ(SaveFileFormat::readFile(savedata() / "DataSO_0.sdata.newer-1").substr(0, 10),
+                      R"({"level":2)");
+        fs::remove_all(savedata());
     }
 }
 
@@ -324,7 +360,7 @@ TEST_F(DatabaseTest, AnEmptyMainFileReadsAsVersionZeroAndIsKeptAsideWhileTheOthe
                                                  "TuftData_2.sdata", "WalletData_1.sdata"}));
 }
 
-TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLeaveTheirAssetUnsaved) {
+TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLoseNothing) {
     const fs::path corpus = fs::path(TRIMLANDS_SOURCE_DIR) / "tests/framework/persistence/corpus";
     std::vector<fs::path> samples;
     for (const auto& e : fs::directory_iterator(corpus)) samples.push_back(e.path());
@@ -333,6 +369,15 @@ TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLeaveTheirAssetUnsav
     for (const fs::path& sample : samples) {
         SCOPED_TRACE(sample.filename().string());
         const std::string bytes = readFile(sample);
+        // A readable object whose members do not all fit loads what fits and stays in place;
+        // anything else is moved aside whole.
+        bool object = true;
+        try {
+            (void)Telvo::BaseScriptableObject::parseText(SaveFileFormat::decode(bytes));
+        } catch (const std::exception&) {
+            object = false;
+        }
+        const bool oneWrong = sample.filename() == "one-wrong-field.sdata";
         for (const std::string victim : {"WalletData_1.sdata", "DataSO_0.sdata"}) {
             SCOPED_TRACE(victim);
             fs::remove_all(savedata());
@@ -344,26 +389,46 @@ TEST_F(DatabaseTest, HostileFilesAreReportedOnceKeptAsideAndLeaveTheirAssetUnsav
             const auto errors = log->texts(LogLevel::Error);
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0].rfind("[Database::loadGame] Error: " + pathOf(victim), 0), 0u) << errors[0];
-            EXPECT_NE(errors[0].find("The file is kept as '" + victim + ".corrupt-1'"), std::string::npos)
-                << errors[0];
-            EXPECT_EQ(readFile(savedata() / (victim + ".corrupt-1")), bytes);
-            EXPECT_FALSE(fs::exists(savedata() / victim));
-            // The damaged asset keeps its authored values; the other one still loads.
+            const std::string kept = victim + (object ? ".invalid-1" : ".corrupt-1");
+            EXPECT_NE(errors[0].find("kept as '" + kept + "'"), std::string::npos) << errors[0];
+            EXPECT_EQ(readFile(savedata() / kept), bytes);
+            EXPECT_EQ(fs::exists(savedata() / victim), object);
+            // The fields at fault keep their authored values; the other asset still loads.
             EXPECT_EQ(wallet->coin, victim == "WalletData_1.sdata" ? 3 : 8);
             EXPECT_EQ(main->level, victim == "DataSO_0.sdata" ? 7 : 4);
+            if (oneWrong && victim == "WalletData_1.sdata") EXPECT_EQ(wallet->trail, "kept");
+            if (oneWrong && victim == "DataSO_0.sdata") EXPECT_TRUE(main->disableAds);
             EXPECT_EQ(wallet->resets + tufts->resets, 0);
+            // The next save writes the asset anew; the copy of the file as it was stays.
+            db->saveGame();
+            EXPECT_EQ(readFile(savedata() / kept), bytes);
         }
     }
 }
 
-TEST_F(DatabaseTest, ASaveThatFailsForOneFileKeepsItsOldFileLogsAndSavesTheOthers) {
+TEST_F(DatabaseTest, SaveFilesThatAreNotRegularFilesAreMovedAsideWithoutBlocking) {
+    fs::create_directories(savedata());
+    ASSERT_EQ(::mkfifo((savedata() / "DataSO_0.sdata").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", savedata() / "WalletData_1.sdata");
+    writeSaved("TuftData_2.sdata", R"({"cut":[4]})");
+    launch(0);
+    EXPECT_EQ(tufts->cut, (std::vector<int>{4}));
+    EXPECT_EQ(wallet->coin, 3);
+    EXPECT_EQ(main->level, 7);
+    EXPECT_EQ(log->countContaining("is a FIFO, not a regular file"), 1);
+    EXPECT_EQ(log->countContaining("is a character device, not a regular file"), 1);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(savedata() / "DataSO_0.sdata.corrupt-1")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(savedata() / "WalletData_1.sdata.corrupt-1")));
+}
+
+TEST_F(DatabaseTest, ASaveThatFailsForOneFileReplacesNoFileAndLogs) {
     const struct {
         const char* name;
         bool interrupt;  // else the file cannot be replaced at all
         const char* fault;
     } cases[] = {
-        {"interrupted before the replace", true, "power cut"},
-        {"target cannot be replaced", false, "cannot replace"},
+        {"interrupted before the journal", true, "power cut"},
+        {"target cannot be replaced", false, "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,8 +438,8 @@ TEST_F(DatabaseTest, ASaveThatFailsForOneFileKeepsItsOldFileLogsAndSavesTheOther
         db->saveGame();
         const std::string walletFile = pathOf("WalletData_1.sdata");
         if (c.interrupt) {
-            db->fileWriter().setBeforeReplaceHook([&](const fs::path& target, const fs::path&) {
-                if (target == walletFile) throw std::runtime_error("power cut");
+            db->setCommitInterruption([&](engine::FileCommit::Stage s) {
+                if (s == engine::FileCommit::Stage::TemporariesWritten) throw std::runtime_error("power cut");
             });
         } else {
             fs::remove(walletFile);
@@ -384,24 +449,107 @@ TEST_F(DatabaseTest, ASaveThatFailsForOneFileKeepsItsOldFileLogsAndSavesTheOther
         main->level = 9;
         log->clear();
         db->saveGame();
+        // Both files of the save are named; neither was replaced.
         const auto errors = log->texts(LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u);
+        ASSERT_EQ(errors.size(), 2u);
         EXPECT_EQ(errors[0].rfind(
-                      "[Database::saveGame] Error: WalletData was not saved to '" + walletFile + "': ", 0),
+                      "[Database::saveGame] Error: DataSO was not saved to '" + pathOf("DataSO_0.sdata") +
+                          "': no file of this save was replaced, every file keeps its last save (",
+                      0),
                   0u)
             << errors[0];
-        EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
-        EXPECT_EQ(saved("DataSO_0.sdata").substr(0, 10), R"({"level":9)");
+        EXPECT_EQ(errors[1].rfind(
+                      "[Database::saveGame] Error: WalletData was not saved to '" + walletFile + "': ", 0),
+                  0u)
+            << errors[1];
+        EXPECT_NE(errors[1].find(c.fault), std::string::npos) << errors[1];
+        EXPECT_EQ(saved("DataSO_0.sdata").substr(0, 10), R"({"level":1)");  // as the first launch reset it
         if (c.interrupt) {
             EXPECT_EQ(saved("WalletData_1.sdata"), R"({"coin":1,"trail":""})");
-            EXPECT_EQ(files(),
-                      (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
             launch(0);
             EXPECT_EQ(wallet->coin, 1);
-            EXPECT_EQ(main->level, 9);
+            EXPECT_EQ(main->level, 1);
+            EXPECT_EQ(files(),
+                      (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
         } else {
             EXPECT_TRUE(fs::is_directory(fs::path(walletFile) / "blocker"));
         }
+    }
+}
+
+TEST_F(DatabaseTest, TextThatIsNotUtf8IsSavedWithReplacementsReportedOnceAndSavingGoesOn) {
+    launch(0);
+    log->clear();
+    wallet->trail = "bad \xff";
+    db->saveGame();
+    wallet->coin = 40;
+    db->saveGame();
+    const auto errors = log->texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "[Database::saveGame] Error: WalletData in '" + pathOf("WalletData_1.sdata") +
+                  "': field 'trail': text that is not valid UTF-8, its invalid bytes are saved as U+FFFD.");
+    EXPECT_EQ(saved("WalletData_1.sdata"), "{\"coin\":40,\"trail\":\"bad \xef\xbf\xbd\"}");
+}
+
+TEST_F(DatabaseTest, PendingPreferencesGoOutWithTheSaveAndOnlyChangedFilesAreWritten) {
+    launch(0);
+    engine::Prefs::setInt("COIN_DATA", 12);
+    main->level = 3;
+    wallet->coin = 4;
+    std::vector<engine::FileCommit::Stage> stages;
+    db->setCommitInterruption([&](engine::FileCommit::Stage s) { stages.push_back(s); });
+    db->saveGame();
+    // One commit of three files: a journal was written.
+    EXPECT_EQ(stages, (std::vector<engine::FileCommit::Stage>{engine::FileCommit::Stage::TemporariesWritten,
+                                                              engine::FileCommit::Stage::JournalWritten,
+                                                              engine::FileCommit::Stage::OneRenamed}));
+    EXPECT_FALSE(rt->module<engine::PrefsStore>().hasPendingChanges());
+    EXPECT_EQ(engine::json::parse(readFile(data.path() / "prefs.json"))["int"]["COIN_DATA"],
+              engine::Value(12));
+    // An unchanged asset is not written again: the marker put in its place stays.
+    data.write("savedata/TuftData_2.sdata", SaveFileFormat::encode(R"({"cut":[5]})"));
+    stages.clear();
+    wallet->coin = 5;
+    db->saveGame();
+    EXPECT_EQ(stages.size(), 1u);  // a single file needs no journal
+    EXPECT_EQ(saved("TuftData_2.sdata"), R"({"cut":[5]})");
+    EXPECT_EQ(saved("WalletData_1.sdata"), R"({"coin":5,"trail":""})");
+}
+
+TEST_F(DatabaseTest, TheNextLaunchCompletesAnInterruptedSaveAndRemovesStrayTemporaryFiles) {
+    const struct {
+        engine::FileCommit::Stage stage;
+        int coin;  // what the next launch loads
+    } cases[] = {
+        {engine::FileCommit::Stage::TemporariesWritten, 1},
+        {engine::FileCommit::Stage::JournalWritten, 2},
+        {engine::FileCommit::Stage::OneRenamed, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stage));
+        fs::remove_all(data.path());
+        fs::create_directories(data.path());
+        launch(0);
+        wallet->coin = 1;
+        main->level = 1;
+        db->saveGame();
+        wallet->coin = 2;
+        main->level = 2;
+        // The crash: the commit stops here and nothing is cleaned up.
+        db->setCommitInterruption([&](engine::FileCommit::Stage s) {
+            if (s == c.stage) {
+                data.write("savedata/Other.sdata.tmp", "a stray temporary file");
+                throw std::runtime_error("killed");
+            }
+        });
+        db->saveGame();
+        launch(0);
+        EXPECT_EQ(wallet->coin, c.coin);
+        EXPECT_EQ(main->level, c.coin);
+        EXPECT_EQ(files(),
+                  (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
+        EXPECT_FALSE(fs::exists(data.path() / engine::FileCommit::kJournalName));
     }
 }
 

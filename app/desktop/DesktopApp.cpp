@@ -4,6 +4,7 @@
 
 #include "app/desktop/FontLocator.h"
 #include "app/desktop/FramePacer.h"
+#include "app/desktop/GpuTimer.h"
 #include "app/desktop/InputBridge.h"
 #include "app/desktop/InputScript.h"
 #include "app/desktop/QuadBatch.h"
@@ -22,6 +23,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/ui/Button.h"
 
@@ -44,6 +46,17 @@ double millisecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
+// The names of the build list's scenes, for messages.
+std::string sceneNames() {
+    std::string names;
+    const engine::BuildList& list = engine::Scenes::buildList();
+    for (int i = 0; i < static_cast<int>(list.scenePaths.size()); ++i) {
+        if (!names.empty()) names += ", ";
+        names += list.nameOf(i);
+    }
+    return names.empty() ? "none" : names;
+}
+
 // Starts the scene asked for: a build-list name, or a scene file under the assets folder.
 void startScene(const Options& o) {
     if (o.scene.empty()) {
@@ -63,9 +76,10 @@ void startScene(const Options& o) {
     try {
         text = engine::FileSystem::readText(file);
     } catch (const std::exception& e) {
-        throw std::runtime_error(
-            fmt::format("--scene {0}: neither a scene of the build list nor a readable scene file ({1})",
-                        o.scene, e.what()));
+        throw std::runtime_error(fmt::format(
+            "--scene {0}: neither a scene of the build list nor a readable scene file ({1}); the build "
+            "list holds: {2}",
+            o.scene, e.what(), sceneNames()));
     }
     engine::Scenes::loadFromText(text, path);
 }
@@ -103,9 +117,15 @@ struct StatsTotals {
     long long drawCalls = 0;
     int maxDrawCalls = 0;
     long long renderers = 0;
+    long long culled = 0;
     double renderMs = 0;
     double drawListMs = 0;
+    double commandMs = 0;
     double frameMs = 0;
+    long long gpuFrames = 0;
+    double gpuMs = 0;
+    long long intervals = 0;
+    double intervalMs = 0;  // from one swap to the next, waits included
 };
 
 }  // namespace
@@ -125,6 +145,12 @@ int run(const Options& o) {
             o.dataDir.empty() ? std::nullopt : std::optional<std::string>(o.dataDir.string()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    // Checked before a window opens, with the folder that was looked in.
+    if (std::error_code ec; !std::filesystem::is_regular_file(o.assetsDir / "build.json", ec)) {
+        std::fprintf(stderr, "no build list: '%s' holds no build.json (--assets names the content folder)\n",
+                     std::filesystem::absolute(o.assetsDir, ec).string().c_str());
         return 2;
     }
 
@@ -153,7 +179,8 @@ int run(const Options& o) {
         }
         TextureCache textures(o.assetsDir);
         QuadBatch quads;
-        SceneRenderer sceneRenderer(textures, *text, quads);
+        SceneRenderer sceneRenderer(textures, *text, quads, o.samples);
+        GpuTimer gpuTimer;
         UiRenderer uiRenderer(textures, *text, quads);
 
         std::optional<engine::InputRecording> replay;
@@ -219,22 +246,28 @@ int run(const Options& o) {
         if (const float dpi = window->displayDpi(); dpi > 0) engine::Screen::setDpi(dpi);
 
         double renderMs = 0;
-        auto& renderModule = rt.module<RenderModule>();
+        bool drewWithoutScene = false;
         bool drawThisFrame = true;
-        renderModule.setDraw([&] {
+        auto draw = [&] {
             if (!drawThisFrame) return;
             const auto start = SteadyClock::now();
+            drewWithoutScene = rt.scenes().empty();
             engine::RenderWorld& world = engine::RenderWorld::current();
             engine::RenderStats& stats = world.stats();
             stats.begin(engine::Time::frameCount());
             const long long frame = engine::Time::frameCount();
+            gpuTimer.begin();
             sceneRenderer.render(world, drawW, drawH, frame, stats);
             uiRenderer.render(drawW, drawH, stats);
+            gpuTimer.end();
             text->endFrame(frame);
             if (frame % 60 == 0) textures.sweep();
             renderMs = millisecondsSince(start);
             stats.frameMilliseconds = renderMs;
-        });
+            stats.gpuMilliseconds = gpuTimer.lastMilliseconds();
+        };
+        auto& renderModule = rt.module<RenderModule>();
+        renderModule.setDraw(draw);
 
         std::set<engine::InstanceId> loggedButtons;
         const bool logClicks = o.logClicks || o.click.has_value();
@@ -263,15 +296,20 @@ int run(const Options& o) {
         bool finalShotWritten = false;
         bool minimized = false;
         bool running = true;
-        const bool fixedStep = o.fps > 0;
+        // A screenshot run steps like a recording, so that its picture does not depend on the clock.
+        const float stepFps = o.fps > 0 ? o.fps : !o.screenshot.empty() ? 60.0f : 0.0f;
+        const bool fixedStep = stepFps > 0;
         // The first frames compile shaders and render text: counted apart from the steady state.
         const long long warmUp = o.frames < 0 || o.frames > 20 ? 10 : 1;
+        SteadyClock::time_point lastSwap = SteadyClock::now();
         const long long frames = replay ? replay->frames : o.frames;
         for (long long frame = 0; running && (frames < 0 || frame < frames); ++frame) {
             // Waits for the frame's slot first, so that input gathered while waiting is not a frame late.
             int target = rt.targetFrameRate;
-            if (minimized && target <= 0) target = 30;  // nothing to show: no need to spin
-            float dt = fixedStep ? 1.0f / o.fps : pacer.nextFrame(target);
+            // Unset, the rate is the platform's usual 60 (vertical sync, when the driver honours it,
+            // is not something to count on: a virtual X server has none).
+            if (target <= 0) target = minimized ? 30 : 60;
+            float dt = fixedStep ? 1.0f / stepFps : pacer.nextFrame(target);
             if (frame == 0 && !fixedStep) dt = rt.targetFrameSeconds();
             if (replay) dt = replay->frameTime(frame);
             if (recordRun) recording.addFrameTime(frame, dt);
@@ -331,6 +369,16 @@ int run(const Options& o) {
                             (frames > 0 && frame + 1 == frames);
             for (const auto& shot : o.screenshotsAt) drawThisFrame = drawThisFrame || shot.first == frame;
             rt.tick(dt);
+            // The first scene loads at the end of the first frame, after that frame was drawn: draw
+            // it again, so that the first frame shown already holds the scene.
+            if (drewWithoutScene && !rt.scenes().empty() && !rt.hasQuit()) draw();
+            if (frame == 0 && loadError.empty() && !rt.hasQuit() && engine::Camera::allCamerasCount() == 0) {
+                const engine::Scene* first = rt.activeScene();
+                engine::Log::warningFormat(
+                    "[Desktop] the scene '{0}' has no camera, so the window shows nothing but its UI; --scene "
+                    "starts another (the build list holds: {1})",
+                    first ? first->name() : std::string("?"), sceneNames());
+            }
             const double tickMs = millisecondsSince(tickStart);
             if (!loadError.empty()) {
                 status = 2;  // the runtime has logged the message
@@ -343,9 +391,15 @@ int run(const Options& o) {
                 totals.drawCalls += s.drawCalls;
                 totals.maxDrawCalls = std::max(totals.maxDrawCalls, s.drawCalls);
                 totals.renderers += s.renderersDrawn;
+                totals.culled += s.renderersCulled;
                 totals.renderMs += renderMs;
                 totals.drawListMs += sceneRenderer.drawListMilliseconds();
+                totals.commandMs += sceneRenderer.commandMilliseconds();
                 totals.frameMs += tickMs;
+                if (s.gpuMilliseconds >= 0) {
+                    ++totals.gpuFrames;
+                    totals.gpuMs += s.gpuMilliseconds;
+                }
             }
 
             auto shoot = [&](const std::filesystem::path& file) {
@@ -372,6 +426,12 @@ int run(const Options& o) {
                 if (!finalShotWritten) status = 1;
             }
             window->swap();
+            const auto swapped = SteadyClock::now();
+            if (frame > warmUp) {
+                ++totals.intervals;
+                totals.intervalMs += std::chrono::duration<double, std::milli>(swapped - lastSwap).count();
+            }
+            lastSwap = swapped;
         }
         if (!o.screenshot.empty() && !finalShotWritten && status == 0) {  // the game quit early
             engine::Log::errorFormat("[Desktop] no screenshot: the run ended after {0} of {1} frames",
@@ -401,10 +461,19 @@ int run(const Options& o) {
             const double n = static_cast<double>(totals.frames);
             engine::Log::infoFormat(
                 "[Desktop] {0} frames after {1} warm-up: {2:.1f} draw calls per frame (at most {3}), {4:.0f} "
-                "renderers, render CPU {5:.3f} ms (draw lists {6:.3f} ms), frame CPU {7:.3f} ms",
+                "renderers ({12:.0f} outside the view), render CPU {5:.3f} ms (draw lists {6:.3f} ms, 3D commands {10:.3f} ms), frame CPU {7:.3f} "
+                "ms, render GPU {8}, {9}x multisampling, {11} between frames",
                 totals.frames, warmUp, static_cast<double>(totals.drawCalls) / n, totals.maxDrawCalls,
                 static_cast<double>(totals.renderers) / n, totals.renderMs / n, totals.drawListMs / n,
-                totals.frameMs / n);
+                totals.frameMs / n,
+                totals.gpuFrames > 0
+                    ? fmt::format("{0:.3f} ms", totals.gpuMs / static_cast<double>(totals.gpuFrames))
+                    : std::string("unknown"),
+                sceneRenderer.samples(), totals.commandMs / n,
+                totals.intervals > 0
+                    ? fmt::format("{0:.3f} ms", totals.intervalMs / static_cast<double>(totals.intervals))
+                    : std::string("unknown"),
+                static_cast<double>(totals.culled) / n);
         }
         engine::Log::infoFormat("[Desktop] ran {0} frames", engine::Time::frameCount());
     }

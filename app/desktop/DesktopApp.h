@@ -27,8 +27,11 @@ struct Options {
     long long frames = -1;
     // > 0: every frame advances by 1 / fps seconds and nothing waits (recordings, tests).
     float fps = 0;
-    // Written after the last frame (with frames > 0).
+    // Written after the last frame (with frames > 0). The frames then advance by 1 / fps seconds,
+    // 1/60 without fps, so that the same run gives the same picture.
     std::filesystem::path screenshot;
+    // Multisampling of the 3D view: samples per pixel (0 or 1: none), as far as the driver goes.
+    int samples = 4;
     // A left-button click at this window position (screen coordinates from the top left), pressed at
     // frame clickFrame and released two frames later, sent through the window's event queue.
     std::optional<std::pair<float, float>> click;
@@ -37,7 +40,7 @@ struct Options {
     std::filesystem::path inputScript;
     // Logs "[Desktop] button 'Name' clicked" from every button's click listeners.
     bool logClicks = false;
-    // Prints draw calls and CPU times per frame at exit.
+    // Prints draw calls and CPU and GPU times per frame at exit.
     bool stats = false;
     std::optional<std::uint32_t> seed;
     bool editor = false;

@@ -3,12 +3,15 @@
 // geometry first, grouped by mesh, texture and lighting so that thousands of similar objects make
 // one instanced draw each; then transparent geometry back to front, merged where neighbours share
 // a batch. Colours are per instance, so renderers with their own material copies still batch.
+// Optionally also what casts a shadow of the main light, grouped by mesh alone.
 // Knows nothing of OpenGL: the renderer uploads `instances` once and draws each batch's range.
 
 #include "engine/math/Color.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/Math.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,18 +33,30 @@ struct MaterialLook {
     bool lit = true;                                  // false for shaders named "Unlit/..."
     bool transparent = false;                         // transparent queue, or alpha below 1
     int queue = 2000;
+    // Shader "Water": waves in world units ("_WaveHeight", "_WaveLength", "_WaveSpeed" in units
+    // per second) and a fresnel tint toward the sky; water casts no shadow.
+    bool water = false;
+    float waveHeight = 0.12f, waveLength = 7.0f, waveSpeed = 1.2f;
+    // "_FlatShading" 1: one normal per triangle (the low-poly look) whatever the mesh's normals.
+    bool flatShading = false;
 
     // A missing material draws as plain white, lit.
     static MaterialLook of(const engine::Material* material);
 };
 
-// Per-instance data as the vertex shader takes it (96 bytes).
+// Per-instance data as the vertex shader takes it (112 bytes). Colours are display colours; the
+// shaders convert them to linear light.
 struct InstanceData {
+    // Bits of params.w.
+    static constexpr int kWater = 1;
+    static constexpr int kFlatShading = 2;
+
     engine::Matrix4x4 model{1};
     engine::Vector4 color{1};
-    engine::Vector4 emission{0};
+    engine::Vector4 emission{0};  // w: 1 when the instance receives shadows
+    engine::Vector4 params{0};    // water's wave height, length and speed; w: the bits above
 };
-static_assert(sizeof(InstanceData) == 96);
+static_assert(sizeof(InstanceData) == 112);
 
 struct Batch {
     const engine::Mesh* mesh = nullptr;
@@ -54,36 +69,67 @@ struct Batch {
     int count = 0;
 };
 
+// A group of shadow casters: one mesh, drawn with both faces or the front ones only.
+struct CasterBatch {
+    const engine::Mesh* mesh = nullptr;
+    bool twoSided = false;
+    bool mirrored = false;
+    int first = 0;  // range in DrawList::instances, after every camera batch's
+    int count = 0;
+};
+
 struct DrawList {
     std::vector<InstanceData> instances;
     std::vector<Batch> batches;
+    std::vector<CasterBatch> casters;
+    // World bounds of every caster (empty when there is none).
+    std::optional<engine::Bounds> casterBounds;
+    // Renderers of the camera's layers left out because their bounds lie outside its view.
+    int culled = 0;
     void clear() {
         instances.clear();
         batches.clear();
+        casters.clear();
+        casterBounds.reset();
+        culled = 0;
     }
 };
 
 class DrawListBuilder {
 public:
-    // The renderers (enabled, active, with a mesh) that `camera` draws by its culling mask.
-    void build(const std::vector<engine::Renderer*>& renderers, const engine::Camera& camera, DrawList& out);
+    // The renderers (enabled, active, with a mesh) that `camera` draws by its culling mask and
+    // whose bounds meet its view; renderers that only cast shadows are left out. With `casterMask` the shadow casters of the
+    // layers it holds are listed too: opaque renderers whose casting mode is not Off, wherever
+    // they are (a shadow falls into view from outside it).
+    void build(const std::vector<engine::Renderer*>& renderers, const engine::Camera& camera, DrawList& out,
+               std::optional<int> casterMask = std::nullopt);
 
 private:
     // What a material gives each of its renderers, worked out once per build.
     struct Look {
         engine::Vector4 color;
         engine::Vector4 emission;
+        engine::Vector4 params;
         int texture;  // index in textures_
-        bool lit, transparent;
+        bool lit, transparent, water;
         int queue;
     };
     struct Item {
         const engine::Mesh* mesh;
         int look;
         bool mirrored;
+        bool receiveShadows;
         int sortingOrder;
         float depth;  // along the camera's forward axis
         engine::Matrix4x4 model;
+    };
+    struct CasterKey {
+        const engine::Mesh* mesh;
+        bool twoSided, mirrored;
+        bool operator==(const CasterKey&) const = default;
+    };
+    struct CasterKeyHash {
+        size_t operator()(const CasterKey& k) const noexcept;
     };
     struct GroupKey {
         const engine::Mesh* mesh;
@@ -97,6 +143,7 @@ private:
     };
     [[nodiscard]] int lookOf(const engine::Material* material);
     void emit(const Item& it, DrawList& out);
+    void buildCasters(DrawList& out);
 
     std::vector<Look> looks_;
     std::unordered_map<const engine::Material*, int> lookIndex_;
@@ -107,6 +154,9 @@ private:
     std::vector<GroupKey> groups_;
     std::vector<std::vector<int>> groupItems_;
     std::vector<int> order_;
+    std::vector<std::pair<CasterKey, engine::Matrix4x4>> casterItems_;
+    std::unordered_map<CasterKey, int, CasterKeyHash> casterIndex_;
+    std::vector<std::vector<int>> casterGroups_;
 };
 
 }  // namespace desktop

@@ -69,7 +69,7 @@ void GpuMeshCache::upload(Entry& e, const engine::Mesh& mesh) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-    for (GLuint a = 4; a <= 9; ++a) {
+    for (GLuint a = 4; a <= 10; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -102,6 +102,8 @@ void GpuMeshCache::bindInstances(unsigned int buffer, int first) {
                           reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
 }
 
 void GpuMeshCache::sweep(long long frame, long long maxIdleFrames) {

@@ -4,8 +4,8 @@
 // meshes that are gone or unused for a while are released by sweep().
 //
 // Vertex attributes: 0 position, 1 normal, 2 uv, 3 colour (white when the mesh has none);
-// 4..7 the instance's model matrix, 8 its colour, 9 its emission, read from the instance buffer
-// given to bindInstances().
+// 4..7 the instance's model matrix, 8 its colour, 9 its emission, 10 its parameters, read from
+// the instance buffer given to bindInstances().
 
 #include "engine/core/Ref.h"
 #include "engine/render/Mesh.h"

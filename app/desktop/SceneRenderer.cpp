@@ -1,8 +1,13 @@
 #include "app/desktop/SceneRenderer.h"
 
+#include "app/desktop/SceneShaders.h"
+#include "app/desktop/ShadowFit.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Environment.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderStats.h"
@@ -24,75 +29,6 @@ namespace {
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxLocal = 8;
 
-constexpr const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in mat4 iModel;
-layout(location = 8) in vec4 iColor;
-layout(location = 9) in vec4 iEmission;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vEmission;
-void main() {
-    vec4 world = iModel * vec4(aPos, 1.0);
-    // For a model matrix of rotation and scale, M * (n / s^2) is the inverse transpose times n.
-    mat3 m = mat3(iModel);
-    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(s2, vec3(1e-12)));
-    vWorld = world.xyz;
-    vUv = aUv;
-    vColor = aColor * iColor;
-    vEmission = iEmission.rgb;
-    gl_Position = uViewProj * world;
-    gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;  // depth 0..1 -> OpenGL's -1..1
-}
-)";
-
-constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vEmission;
-uniform sampler2D uTex;
-uniform bool uLit;
-uniform vec3 uAmbient;
-uniform int uDirCount;
-uniform vec3 uDirDirection[4];   // the way the light travels
-uniform vec3 uDirColor[4];
-uniform int uLocalCount;
-uniform vec4 uLocalPosRange[8];  // xyz position, w range
-uniform vec3 uLocalColor[8];
-uniform vec4 uLocalSpot[8];      // xyz direction, w cosine of the half angle (-2: point light)
-out vec4 fragColor;
-void main() {
-    vec4 base = vColor * texture(uTex, vUv);
-    vec3 rgb = base.rgb;
-    if (uLit) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = uAmbient;
-        for (int i = 0; i < uDirCount; ++i) light += uDirColor[i] * max(dot(n, -uDirDirection[i]), 0.0);
-        for (int i = 0; i < uLocalCount; ++i) {
-            vec3 d = uLocalPosRange[i].xyz - vWorld;
-            float dist = length(d);
-            vec3 l = d / max(dist, 1e-5);
-            float fall = clamp(1.0 - dist / uLocalPosRange[i].w, 0.0, 1.0);
-            float k = fall * fall * max(dot(n, l), 0.0);
-            if (uLocalSpot[i].w > -1.5) k *= smoothstep(uLocalSpot[i].w, mix(uLocalSpot[i].w, 1.0, 0.2), dot(-l, uLocalSpot[i].xyz));
-            light += uLocalColor[i] * k;
-        }
-        rgb *= light;
-    }
-    fragColor = vec4(rgb + vEmission, base.a);
-}
-)";
-
 Texture makeDisc() {
     constexpr int n = 64;
     std::vector<unsigned char> px(n * n * 4);
@@ -109,28 +45,74 @@ Texture makeDisc() {
     return TextureCache::create(n, n, px.data(), false);
 }
 
-engine::Vector3 rgbOf(const engine::Color& c, float intensity) {
-    return {c.r * intensity, c.g * intensity, c.b * intensity};
+float toLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
+// A display colour in linear light.
+engine::Vector3 linear(const engine::Color& c) { return {toLinear(c.r), toLinear(c.g), toLinear(c.b)}; }
+
+engine::Vector3 rgbOf(const engine::Color& c, float intensity) { return linear(c) * intensity; }
+
+const engine::Environment& environment() {
+    static const engine::Environment defaults;
+    const engine::Environment* e = engine::Environment::current();
+    return e ? *e : defaults;
 }
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBatch& quads)
-    : textures_(textures), text_(text), quads_(quads), meshProgram_("mesh", kMeshVertex, kMeshFragment) {
+SceneRenderer::SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBatch& quads, int samples)
+    : textures_(textures),
+      text_(text),
+      quads_(quads),
+      target_(samples),
+      meshProgram_("mesh", shaders::meshVertex(), shaders::meshFragment()),
+      shadowProgram_("shadow", shaders::shadowVertex(), shaders::shadowFragment()),
+      skyProgram_("sky", shaders::skyVertex(), shaders::skyFragment()) {
     glGenBuffers(1, &instanceBuffer_);
+    glGenVertexArrays(1, &emptyVao_);
     meshProgram_.use();
     glUniform1i(meshProgram_.uniform("uTex"), 0);
+    glUniform1i(meshProgram_.uniform("uShadowMap"), 1);
     disc_ = makeDisc();
+
+    // The shadow map: depth only, compared in the lookup, bilinear over four texels.
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        engine::Log::warning("[SceneRenderer::SceneRenderer] the driver cannot draw a shadow map: no shadows");
+        glDeleteFramebuffers(1, &shadowFbo_);
+        shadowFbo_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTexture_);
     TextureCache::destroy(disc_);
 }
 
 void SceneRenderer::render(const engine::RenderWorld& world, int width, int height, long long frame,
                            engine::RenderStats& stats) {
     buildMilliseconds_ = 0;
+    const auto start = std::chrono::steady_clock::now();
+    target_.begin(width, height);
     glEnable(GL_SCISSOR_TEST);
     const std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
     if (cameras.empty()) {
@@ -143,6 +125,9 @@ void SceneRenderer::render(const engine::RenderWorld& world, int width, int heig
     for (engine::Camera* camera : cameras) drawCamera(world, *camera, width, height, frame, stats);
     stats.cameras += static_cast<int>(cameras.size());
     glDisable(GL_SCISSOR_TEST);
+    commandMilliseconds_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    target_.present();
     if (frame % 60 == 0) meshes_.sweep(frame);
 }
 
@@ -158,21 +143,49 @@ void SceneRenderer::drawCamera(const engine::RenderWorld& world, engine::Camera&
     const int y1 =
         static_cast<int>(std::lround(std::clamp(r.y + r.height, 0.0f, 1.0f) * static_cast<float>(height)));
     if (x1 <= x0 || y1 <= y0) return;
+
+    const engine::Light* light = mainLight(world);
+    const bool shadows = light && light->shadows != engine::LightShadows::None && shadowFbo_;
+    const auto buildStart = std::chrono::steady_clock::now();
+    builder_.build(world.renderers(), camera, list_,
+                   shadows ? std::optional<int>(light->cullingMask) : std::nullopt);
+    buildMilliseconds_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
+    int casters = 0;
+    for (const CasterBatch& b : list_.casters) casters += b.count;
+    stats.renderersDrawn += static_cast<int>(list_.instances.size()) - casters;
+    stats.shadowCasters += casters;
+    stats.renderersCulled += list_.culled;
+
+    if (!list_.instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list_.instances.size() * sizeof(InstanceData)),
+                     list_.instances.data(), GL_STREAM_DRAW);
+    }
+    const bool shadowed = shadows && drawShadowMap(camera, *light, frame, stats);
+
+    target_.begin(width, height);
+    glEnable(GL_SCISSOR_TEST);
     glViewport(x0, y0, x1 - x0, y1 - y0);
     glScissor(x0, y0, x1 - x0, y1 - y0);
+    const bool encode = target_.encodesInShader();
+    auto clearTo = [&](const engine::Color& c) {
+        const engine::Vector3 v = encode ? engine::Vector3(c.r, c.g, c.b) : linear(c);
+        glClearColor(v.x, v.y, v.z, 1);
+    };
 
     glDepthMask(GL_TRUE);
+    const engine::Matrix4x4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
     switch (camera.clearFlags) {
         case engine::CameraClearFlags::Skybox:
-            glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1);
+            clearTo(environment().horizonColor);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            drawSky(camera);
+            break;
+        case engine::CameraClearFlags::SolidColor:
+            clearTo(camera.backgroundColor);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case engine::CameraClearFlags::SolidColor: {
-            const engine::Color c = camera.backgroundColor;
-            glClearColor(c.r, c.g, c.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            break;
-        }
         case engine::CameraClearFlags::Depth:
             glClear(GL_DEPTH_BUFFER_BIT);
             break;
@@ -180,24 +193,30 @@ void SceneRenderer::drawCamera(const engine::RenderWorld& world, engine::Camera&
             break;
     }
 
-    const engine::Matrix4x4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    const auto buildStart = std::chrono::steady_clock::now();
-    builder_.build(world.renderers(), camera, list_);
-    buildMilliseconds_ +=
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
-    stats.renderersDrawn += static_cast<int>(list_.instances.size());
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    if (!list_.instances.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list_.instances.size() * sizeof(InstanceData)),
-                     list_.instances.data(), GL_STREAM_DRAW);
+    if (!list_.batches.empty()) {
         meshProgram_.use();
         glUniformMatrix4fv(meshProgram_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        setLights(world);
+        const engine::Vector3 camPos = camera.transform().position();
+        glUniform3f(meshProgram_.uniform("uCameraPos"), camPos.x, camPos.y, camPos.z);
+        glUniform1f(meshProgram_.uniform("uTime"), engine::Time::time());
+        glUniform1i(meshProgram_.uniform("uEncode"), encode ? 1 : 0);
+        setEnvironment(meshProgram_);
+        setLights(world, light);
+        glUniform1i(meshProgram_.uniform("uShadowMode"), shadowed ? static_cast<int>(light->shadows) : 0);
+        if (shadowed) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+            glUniformMatrix4fv(meshProgram_.uniform("uShadowViewProj"), 1, GL_FALSE,
+                               glm::value_ptr(shadowViewProj_));
+            glUniform1f(meshProgram_.uniform("uShadowStrength"), std::clamp(light->shadowStrength, 0.0f, 1.0f));
+            glUniform2f(meshProgram_.uniform("uShadowBias"), std::max(light->shadowNormalBias, 0.0f) * shadowTexel_,
+                        std::max(light->shadowBias, 0.0f) / std::max(shadowDepthRange_, 1e-3f));
+            glUniform1f(meshProgram_.uniform("uShadowTexel"), 1.0f / static_cast<float>(kShadowMapSize));
+        }
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         drawBatches(false, frame, stats);
@@ -206,8 +225,15 @@ void SceneRenderer::drawCamera(const engine::RenderWorld& world, engine::Camera&
         glDepthMask(GL_FALSE);
         drawBatches(true, frame, stats);
         glBindVertexArray(0);
+        if (shadowed) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glActiveTexture(GL_TEXTURE0);
+        }
     }
 
+    // Particles and texts carry display colours and blend like the UI does.
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -223,11 +249,94 @@ void SceneRenderer::drawCamera(const engine::RenderWorld& world, engine::Camera&
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::setLights(const engine::RenderWorld& world) {
+const engine::Light* SceneRenderer::mainLight(const engine::RenderWorld& world) const {
+    const engine::Light* best = nullptr;
+    for (const engine::Light* l : world.lights())
+        if (l->type == engine::LightType::Directional && l->isActiveAndEnabled() && l->intensity > 0 &&
+            (!best || l->intensity > best->intensity))
+            best = l;
+    return best;
+}
+
+bool SceneRenderer::drawShadowMap(const engine::Camera& camera, const engine::Light& light, long long frame,
+                                  engine::RenderStats& stats) {
+    if (list_.casters.empty()) return false;
+    const std::optional<ShadowFit> fit =
+        ShadowFit::fit(camera, light.transform().forward(), environment().shadowDistance, kShadowMapSize,
+                       list_.casterBounds);
+    if (!fit) return false;
+    shadowViewProj_ = fit->viewProjection;
+    shadowTexel_ = fit->texelSize;
+    shadowDepthRange_ = fit->depthRange;
+
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    shadowProgram_.use();
+    glUniformMatrix4fv(shadowProgram_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(shadowViewProj_));
+    for (const CasterBatch& b : list_.casters) {
+        const GpuMeshCache::Entry& e = meshes_.bind(*b.mesh, frame);
+        GpuMeshCache::bindInstances(instanceBuffer_, b.first);
+        if (b.twoSided) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, e.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats.drawCalls;
+        ++stats.shadowDrawCalls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
+    return true;
+}
+
+void SceneRenderer::setEnvironment(GlProgram& program) {
+    const engine::Environment& env = environment();
+    const engine::Vector3 sky = linear(env.skyColor), horizon = linear(env.horizonColor),
+                          ground = linear(env.groundColor), fog = linear(env.fogColor);
+    glUniform3f(program.uniform("uSkyColor"), sky.x, sky.y, sky.z);
+    glUniform3f(program.uniform("uHorizonColor"), horizon.x, horizon.y, horizon.z);
+    glUniform3f(program.uniform("uGroundColor"), ground.x, ground.y, ground.z);
+    glUniform4f(program.uniform("uFogColor"), fog.x, fog.y, fog.z, env.fog ? 1.0f : 0.0f);
+    glUniform2f(program.uniform("uFogRange"), env.fogStartDistance, env.fogEndDistance);
+}
+
+void SceneRenderer::drawSky(const engine::Camera& camera) {
+    const engine::Matrix4x4 inverse = glm::inverse(camera.projectionMatrix() * camera.worldToCameraMatrix());
+    skyProgram_.use();
+    glUniformMatrix4fv(skyProgram_.uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform1i(skyProgram_.uniform("uEncode"), target_.encodesInShader() ? 1 : 0);
+    setEnvironment(skyProgram_);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::setLights(const engine::RenderWorld& world, const engine::Light* main) {
     float dirDirection[kMaxDirectional * 3] = {}, dirColor[kMaxDirectional * 3] = {};
     float localPos[kMaxLocal * 4] = {}, localColor[kMaxLocal * 3] = {}, localSpot[kMaxLocal * 4] = {};
     int dirs = 0, locals = 0;
-    for (const engine::Light* light : world.lights()) {
+    // The main light goes first: its contribution is the one shadowed.
+    std::vector<const engine::Light*> lights;
+    if (main) lights.push_back(main);
+    for (const engine::Light* light : world.lights())
+        if (light != main) lights.push_back(light);
+    for (const engine::Light* light : lights) {
         if (!light->isActiveAndEnabled() || light->intensity <= 0) continue;
         const engine::Vector3 rgb = rgbOf(light->color, light->intensity);
         const engine::Vector3 forward = light->transform().forward();
@@ -251,7 +360,8 @@ void SceneRenderer::setLights(const engine::RenderWorld& world) {
             ++locals;
         }
     }
-    glUniform3f(meshProgram_.uniform("uAmbient"), kAmbient.x, kAmbient.y, kAmbient.z);
+    const engine::Vector3 ambient = linear(environment().ambientColor);
+    glUniform3f(meshProgram_.uniform("uAmbient"), ambient.x, ambient.y, ambient.z);
     glUniform1i(meshProgram_.uniform("uDirCount"), dirs);
     glUniform3fv(meshProgram_.uniform("uDirDirection"), kMaxDirectional, dirDirection);
     glUniform3fv(meshProgram_.uniform("uDirColor"), kMaxDirectional, dirColor);
@@ -265,6 +375,7 @@ void SceneRenderer::drawBatches(bool transparent, long long frame, engine::Rende
     glActiveTexture(GL_TEXTURE0);
     for (const Batch& b : list_.batches) {
         if (b.transparent != transparent || !b.mesh) continue;
+        glEnable(GL_CULL_FACE);
         const GpuMeshCache::Entry& e = meshes_.bind(*b.mesh, frame);
         GpuMeshCache::bindInstances(instanceBuffer_, b.first);
         glBindTexture(GL_TEXTURE_2D, textures_.get(b.texture).id);

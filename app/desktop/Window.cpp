@@ -31,10 +31,20 @@ Window::Window(const WindowSettings& s) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = s.width, h = s.height;
+    if (s.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Made at the display's size from the start: without a window manager to honour the
+        // full-screen request, the window (and its GL surface) would keep the windowed size.
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+            x = y = 0;
+            w = mode.w;
+            h = mode.h;
+        }
+    }
     flags |= SDL_WINDOW_SHOWN;
-    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
-                               s.height, flags);
+    window_ = SDL_CreateWindow(s.title.c_str(), x, y, w, h, flags);
     if (!window_) {
         std::string err = SDL_GetError();
         SDL_Quit();

@@ -7,6 +7,38 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// A whole number of at least `least`; the message says the allowed range in words.
+CLI::Validator wholeAtLeast(long long least, const std::string& unit) {
+    return CLI::Validator(
+        [least, unit](std::string& text) -> std::string {
+            std::istringstream in(text);
+            long long v = 0;
+            char rest = 0;
+            if (!(in >> v) || (in >> rest) || v < least)
+                return "must be a whole number" + (unit.empty() ? "" : " of " + unit) + ", " +
+                       std::to_string(least) + " or more (not '" + text + "')";
+            return {};
+        },
+        "N >= " + std::to_string(least));
+}
+
+CLI::Validator framesPerSecond() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::istringstream in(text);
+            double v = 0;
+            char rest = 0;
+            if (!(in >> v) || (in >> rest) || !(v > 0) || v > 1000)
+                return "must be a number of frames per second above 0 and at most 1000 (not '" + text + "')";
+            return {};
+        },
+        "0 < FPS <= 1000");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     desktop::Options o;
     CLI::App app{"Trimlands: the game in a window."};
@@ -23,14 +55,25 @@ int main(int argc, char** argv) {
     app.add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384));
     app.add_flag("--fullscreen", o.fullscreen, "full screen on the current display");
     app.add_option("--frames", o.frames, "frames to run, then exit (default: until the window closes)")
-        ->check(CLI::PositiveNumber);
+        ->check(wholeAtLeast(1, "frames"));
     app.add_option("--fps", o.fps, "advance every frame by 1/FPS seconds without waiting (recordings, tests)")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--screenshot", screenshot, "write the last frame to this PNG file (needs --frames)");
+        ->check(framesPerSecond());
+    app.add_option("--screenshot", screenshot,
+                   "write the last frame to this PNG file (needs --frames; frames then advance by 1/60 s, "
+                   "or 1/FPS, so that runs give the same picture)");
+    app.add_option("--samples", o.samples,
+                   "multisampling of the 3D view in samples per pixel, 0 for none (default 4, or what the "
+                   "driver offers)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (text == "0" || text == "1" || text == "2" || text == "4" || text == "8") return {};
+                return "must be 0 (no multisampling), 1, 2, 4 or 8 (not '" + text + "')";
+            },
+            "0|1|2|4|8"));
     app.add_option("--click", click, "click the left mouse button at X,Y (window pixels from the top left)");
     app.add_option("--click-frame", o.clickFrame,
                    "frame at which --click presses (released two frames later)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeAtLeast(0, "frames"));
     app.add_flag("--log-clicks", o.logClicks, "log every button click");
     std::string inputScript;
     app.add_option(
@@ -40,7 +83,7 @@ int main(int argc, char** argv) {
     app.add_flag("--stats", o.stats, "print draw calls and CPU time per frame at exit");
     app.add_option("--font-dir", fonts, "extra folder to look for DejaVuSans.ttf in");
     app.add_option("--seed", seed, "seed of the random numbers (default: a fresh one)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeAtLeast(0, ""));
     app.add_flag("--editor", o.editor, "run in editor mode (simulated devices, editor-only drawing)");
     std::string record, replay, cleared;
     std::vector<std::string> shotsAt;

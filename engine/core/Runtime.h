@@ -136,7 +136,8 @@ public:
     std::shared_ptr<AsyncOperation> loadScene(std::unique_ptr<SceneSource> source, LoadSceneMode mode);
     // Builds over the next frames; activates when built and allowed.
     std::shared_ptr<AsyncOperation> loadSceneAsync(std::unique_ptr<SceneSource> source, LoadSceneMode mode);
-    // Unloads at the end of this frame.
+    // Unloads at the end of this frame. When it was the active scene, the first of the remaining
+    // scenes in load order becomes active (none when none remain).
     std::shared_ptr<AsyncOperation> unloadScene(Scene& scene);
     // An operation that is done at once and failed with `error` (a load that could not begin).
     static std::shared_ptr<AsyncOperation> failedOperation(std::string error);

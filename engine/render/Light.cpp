@@ -22,6 +22,8 @@ void Light::reflect(TypeBuilder<Light>& t) {
         .field("spotAngle", &Light::spotAngle)
         .field("shadows", &Light::shadows)
         .field("shadowStrength", &Light::shadowStrength)
+        .field("shadowBias", &Light::shadowBias)
+        .field("shadowNormalBias", &Light::shadowNormalBias)
         .field("cullingMask", &Light::cullingMask);
 }
 

@@ -26,8 +26,15 @@ public:
     float range = 10.0f;
     // Full cone angle of spot lights in degrees.
     float spotAngle = 30.0f;
+    // Whether the light casts shadows (only the main directional light does): Hard edges, or Soft
+    // ones filtered over a few shadow-map texels.
     LightShadows shadows = LightShadows::None;
+    // 0: shadows as light as no shadow; 1: only the ambient light reaches shadowed surfaces.
     float shadowStrength = 1.0f;
+    // Keeps surfaces from shadowing themselves: a depth offset in world units, and a push along
+    // the surface normal in shadow-map texels. Larger values lose the contact of small objects.
+    float shadowBias = 0.05f;
+    float shadowNormalBias = 1.0f;
     // Layers lit: bit n set lights layer n.
     int cullingMask = -1;
 

@@ -9,7 +9,9 @@ namespace engine {
 struct RenderStats {
     std::int64_t frame = -1;  // Time::frameCount of the frame counted
     int cameras = 0;
-    int drawCalls = 0;
+    int drawCalls = 0;  // shadow-map draws included
+    int shadowDrawCalls = 0;
+    int shadowCasters = 0;
     int renderersDrawn = 0;
     int renderersCulled = 0;
     std::int64_t triangles = 0;
@@ -17,7 +19,9 @@ struct RenderStats {
     int particles = 0;
     int texts = 0;
     int uiElements = 0;
-    double frameMilliseconds = 0;  // time the backend spent drawing
+    double frameMilliseconds = 0;  // CPU time the backend spent drawing
+    // GPU time of a recent frame's drawing (results arrive a few frames late); < 0: not known.
+    double gpuMilliseconds = -1;
 
     // Zeroes the counters for frame `frameNumber`.
     void begin(std::int64_t frameNumber) {

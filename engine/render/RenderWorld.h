@@ -1,6 +1,6 @@
 #pragma once
 // The render-side registry of the running runtime: the enabled cameras, lights, renderers,
-// particle systems, world texts and animators, in the order they were enabled. Components add themselves
+// particle systems, world texts, animators and environments, in the order they were enabled. Components add themselves
 // on enable and leave on disable, so a drawing backend walks these lists instead of the scenes.
 
 #include "engine/core/Runtime.h"
@@ -17,6 +17,7 @@ namespace engine {
 
 class Animator;
 class Camera;
+class Environment;
 class Light;
 class ParticleSystem;
 class Renderer;
@@ -36,6 +37,7 @@ public:
     [[nodiscard]] const std::vector<ParticleSystem*>& particleSystems() const noexcept { return particles_; }
     [[nodiscard]] const std::vector<WorldText*>& worldTexts() const noexcept { return texts_; }
     [[nodiscard]] const std::vector<Animator*>& animators() const noexcept { return animators_; }
+    [[nodiscard]] const std::vector<Environment*>& environments() const noexcept { return environments_; }
 
     // Registration (called by the components themselves).
     void add(Camera* c) { cameras_.push_back(c); }
@@ -50,6 +52,8 @@ public:
     void remove(WorldText* t) { erase(texts_, t); }
     void add(Animator* a) { animators_.push_back(a); }
     void remove(Animator* a) { erase(animators_, a); }
+    void add(Environment* e) { environments_.push_back(e); }
+    void remove(Environment* e) { erase(environments_, e); }
 
     // Animators and particle systems advance here, after the components' routines.
     void onAfterRoutines() override;
@@ -76,6 +80,7 @@ private:
     std::vector<ParticleSystem*> particles_;
     std::vector<WorldText*> texts_;
     std::vector<Animator*> animators_;
+    std::vector<Environment*> environments_;
     std::map<std::string, std::shared_ptr<SharedAsset>, std::less<>> shared_;
     RenderStats stats_;
 };

@@ -254,7 +254,7 @@ public:
         _activeMenuStack.pop_back();
         _activeMenuStack.back().activate();
         auto finish = [this, sheet, onComplete = std::move(onComplete)] {
-            deactivateUnlessCurrent(sheet);
+            deactivateUnlessOnScreen(sheet);
             if (onComplete) onComplete();
         };
         engine::RectTransform* panel = sheet.canvas ? sheet.canvas->menu() : nullptr;
@@ -374,11 +374,16 @@ private:
             .setLink(*this);
     }
 
-    // The presentation that was on screen leaves: it is deactivated unless it is on screen again
-    // by then (a menu pushed over itself, a sheet presented again while it was lifted away).
-    void deactivateUnlessCurrent(const CanvasPresentation& p) const {
-        const CanvasPresentation* cur = current();
-        if (cur && p.canvas && cur->canvas.get() == p.canvas.get()) return;
+    // The presentation that was on screen leaves: it is deactivated unless its menu is on screen
+    // again by then - current, or below a presented sheet, which leaves what is under it visible
+    // (a menu pushed over itself, a menu pushed over the sheet that covers it and popped again, a
+    // sheet presented again while it was lifted away).
+    void deactivateUnlessOnScreen(const CanvasPresentation& p) const {
+        if (const Menu* m = p.canvas.get())
+            for (auto it = _activeMenuStack.rbegin(); it != _activeMenuStack.rend(); ++it) {
+                if (it->canvas.get() == m) return;
+                if (it->presentationType != PresentationType::Presented) break;
+            }
         p.deactivate();
     }
 
@@ -404,7 +409,7 @@ private:
                        outgoingPresentation, onComplete = std::move(onComplete)] {
             if (Menu* m = in.get()) m->menuDidAppear();
             if (Menu* m = out.get()) m->menuDidDisappear();
-            deactivateUnlessCurrent(outgoingPresentation);
+            deactivateUnlessOnScreen(outgoingPresentation);
             if (onComplete) onComplete();
         };
         engine::RectTransform* panel = incoming ? incoming->menu() : nullptr;

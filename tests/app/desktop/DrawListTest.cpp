@@ -37,9 +37,9 @@ protected:
         return r;
     }
 
-    DrawList build() {
+    DrawList build(std::optional<int> casterMask = std::nullopt) {
         DrawList list;
-        builder.build(RenderWorld::current().renderers(), *camera, list);
+        builder.build(RenderWorld::current().renderers(), *camera, list, casterMask);
         return list;
     }
 
@@ -58,6 +58,7 @@ protected:
 TEST_F(DrawListTest, ThousandsOfSimilarMeshesMakeOneBatchWhateverTheirColours) {
     // Hair tufts: one mesh, shared and per-renderer materials of different colours.
     auto green = material(Color::green());
+    camera->transform().setPosition({50, 0, -200});  // far enough back to see the whole field
     for (int i = 0; i < 5000; ++i) {
         auto& r = add("Tuft", Mesh::primitive("cube"), green.get(), {float(i % 100), 0, float(i / 100)});
         if (i % 3 == 0) r.material().setColor(Color(0.1f, float(i % 7) / 7.0f, 0.2f));
@@ -146,6 +147,102 @@ TEST_F(DrawListTest, LeavesOutWhatTheCameraDoesNotDraw) {
     ASSERT_EQ(list.instances.size(), 1u);
     camera->cullingMask = -1;
     EXPECT_EQ(build().instances.size(), 2u);
+}
+
+TEST_F(DrawListTest, LeavesOutWhatLiesOutsideTheViewButStillCastsItsShadow) {
+    // The camera at z -10 looks along +Z with a 60-degree view, a square aspect and a far plane at 1000.
+    camera->setAspect(1.0f);
+    auto solid = material(Color::white());
+    auto water = material(Color::blue(), "Water");
+    water->setFloat("_WaveHeight", 2.0f);
+    Mesh& cube = Mesh::primitive("cube");
+    add("Ahead", cube, solid.get(), {0, 0, 10});
+    add("Half in at the edge", cube, solid.get(), {6.0f, 0, 0});  // the view's edge at z 0 is near x 5.8
+    add("Behind", cube, solid.get(), {0, 0, -20});
+    add("Far left", cube, solid.get(), {-200, 0, 10});
+    add("Beyond the far plane", cube, solid.get(), {0, 0, 2000});
+    // A sea just below the view (whose bottom edge lies at y -11.5 there) with waves reaching into it.
+    auto& sea = add("Sea", Mesh::primitive("plane"), water.get(), {0, -12.5f, 10});
+    sea.transform().setLocalScale({0.1f, 1, 0.1f});
+
+    const DrawList list = build(-1);
+    int drawn = 0;
+    for (const Batch& b : list.batches) drawn += b.count;
+    EXPECT_EQ(drawn, 3);  // ahead, at the edge, the sea
+    EXPECT_EQ(list.culled, 3);
+    // The shadow map still holds every cube: a shadow falls into view from outside it.
+    int casting = 0;
+    for (const desktop::CasterBatch& b : list.casters) casting += b.count;
+    EXPECT_EQ(casting, 5);
+}
+
+TEST_F(DrawListTest, ShadowCastersFollowTheRenderersCastingModeAndTheLightsLayers) {
+    auto solid = material(Color::white());
+    auto glass = material(Color(1, 1, 1, 0.5f));
+    auto water = material(Color::blue(), "Water");
+    Mesh& cube = Mesh::primitive("cube");
+    add("On", cube, solid.get(), {0, 0, 1});
+    add("Also on", cube, solid.get(), {4, 0, 1});
+    add("Off", cube, solid.get()).shadowCastingMode = ShadowCastingMode::Off;
+    add("Two-sided", cube, solid.get()).shadowCastingMode = ShadowCastingMode::TwoSided;
+    add("Shadow only", cube, solid.get(), {0, 10, 1}).shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+    add("Glass", cube, glass.get());
+    add("Water", Mesh::primitive("plane"), water.get());
+    add("Unlit layer", cube, solid.get()).sceneObject().setLayer(7);
+    add("Out of view", cube, solid.get(), {0, 0, 1}).sceneObject().setLayer(5);
+    camera->cullingMask = ~(1 << 5);
+
+    // Without a caster mask nothing is listed for the shadow map.
+    EXPECT_TRUE(build().casters.empty());
+
+    const DrawList list = build(~(1 << 7));
+    // The camera: everything it sees but the shadow-only renderer and the object on layer 5.
+    int seen = 0;
+    for (const Batch& b : list.batches) seen += b.count;
+    EXPECT_EQ(seen, 7);
+    // The casters: On, Also on, Shadow only and Out of view in one batch; Two-sided in its own.
+    // Off, the blended glass, the water and the layer the light leaves out cast nothing.
+    ASSERT_EQ(list.casters.size(), 2u);
+    const desktop::CasterBatch& front = list.casters[0].twoSided ? list.casters[1] : list.casters[0];
+    const desktop::CasterBatch& both = list.casters[0].twoSided ? list.casters[0] : list.casters[1];
+    EXPECT_EQ(front.count, 4);
+    EXPECT_EQ(both.count, 1);
+    EXPECT_EQ(front.mesh, &cube);
+    EXPECT_EQ(list.instances.size(), static_cast<size_t>(seen + 5));
+    EXPECT_GE(front.first, seen);  // after every camera instance
+    // The casters' bounds hold the shadow-only cube up at y 10 (a unit cube: up to 10.5).
+    ASSERT_TRUE(list.casterBounds.has_value());
+    EXPECT_NEAR(list.casterBounds->max().y, 10.5f, 1e-4f);
+    EXPECT_NEAR(list.casterBounds->max().x, 4.5f, 1e-4f);
+}
+
+TEST_F(DrawListTest, InstancesCarryShadowReceivingWaterAndFlatShading) {
+    auto plain = material(Color::white());
+    auto flat = material(Color::white());
+    flat->setFloat("_FlatShading", 1);
+    auto water = material(Color::blue(), "Water");
+    water->setFloat("_WaveHeight", 0.3f);
+    add("Receiver", Mesh::primitive("cube"), plain.get());
+    add("Not receiving", Mesh::primitive("cube"), plain.get(), {0, 0, 3}).receiveShadows = false;
+    add("Flat", Mesh::primitive("sphere"), flat.get());
+    add("Sea", Mesh::primitive("plane"), water.get());
+
+    const DrawList list = build();
+    ASSERT_EQ(list.instances.size(), 4u);
+    int receiving = 0, flatShaded = 0, waves = 0;
+    for (const auto& inst : list.instances) {
+        receiving += inst.emission.w == 1.0f;
+        const int bits = static_cast<int>(inst.params.w);
+        flatShaded += (bits & desktop::InstanceData::kFlatShading) != 0;
+        if (bits & desktop::InstanceData::kWater) {
+            ++waves;
+            EXPECT_FLOAT_EQ(inst.params.x, 0.3f);  // the wave height set; length and speed as defaults
+            EXPECT_FLOAT_EQ(inst.params.y, MaterialLook{}.waveLength);
+        }
+    }
+    EXPECT_EQ(receiving, 3);
+    EXPECT_EQ(flatShaded, 1);
+    EXPECT_EQ(waves, 1);
 }
 
 TEST(MaterialLookTest, ReadsTheParametersTheShadersUse) {

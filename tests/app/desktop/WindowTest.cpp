@@ -1,90 +1,24 @@
 // The desktop player end to end: the real executable in a window of a virtual X server (the
 // CTest entries run this program under xvfb-run), checked through its screenshots and its log.
 
-#include "tests/support/TestSupport.h"
+#include "tests/app/desktop/PlayerRun.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
+using namespace player_run;
 using testing_support::TempDir;
 
 namespace {
 
-struct PlayerRun {
-    int status = -1;
-    std::string output;  // standard output and error
-};
-
-PlayerRun runPlayer(const std::string& args) {
-    const std::string command = fmt::format("'{0}' {1} 2>&1", TRIMLANDS_PLAYER, args);
-    PlayerRun r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.output.append(buf.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    struct Pixel {
-        int r, g, b;
-    };
-    // x, y from the top left, as in the window.
-    [[nodiscard]] Pixel at(int x, int y) const {
-        const unsigned char* p =
-            &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    // Pixels in [x0, x1) × [y0, y1) for which `pred` holds.
-    template <class F>
-    [[nodiscard]] int count(int x0, int y0, int x1, int y1, F pred) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += pred(at(x, y)) ? 1 : 0;
-        return n;
-    }
-};
-
-Png loadPng(const std::filesystem::path& file) {
-    Png png;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.string().c_str(), &png.width, &png.height, &channels, 4);
-    if (!data) return png;
-    png.rgba.assign(data, data + static_cast<size_t>(png.width) * static_cast<size_t>(png.height) * 4);
-    stbi_image_free(data);
-    return png;
-}
-
-int brightness(Png::Pixel p) { return p.r + p.g + p.b; }
-bool near(Png::Pixel p, Png::Pixel q, int tolerance) {
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance &&
-           std::abs(p.b - q.b) <= tolerance;
-}
-
-const std::string kAssets = (std::filesystem::path(TRIMLANDS_SOURCE_DIR) / "assets").string();
-
-// The demo scene, laid out for its 540 x 960 reference screen (the default window):
-// the camera clears to #243249 and looks at the red cube at the centre of the screen; the banner
-// spans 24..516 x 24..134 with its title centred; the button is 300 x 90, centred, 80 above the
-// bottom edge; its click shows the 400 x 60 "Clicked!" label 190 above the bottom edge.
-constexpr Png::Pixel kClear{0x24, 0x32, 0x49};
-
-std::string demoArgs(const TempDir& dir, const std::string& extra) {
-    return fmt::format("--assets '{0}' --scene scenes/Demo.json --data-dir '{1}' --fps 60 --seed 1 {2}",
-                       kAssets, (dir.path() / "data").string(), extra);
-}
+// The demo scene, laid out for its 540 x 960 reference screen (the default window): the camera
+// looks over skin-toned ground at the red cube in the centre of the screen, with water and sky
+// behind; the banner spans 24..516 x 24..134 with its title centred; the button is 300 x 90,
+// centred, 80 above the bottom edge; its click shows the 400 x 60 "Clicked!" label (#FFE066)
+// 190 above the bottom edge.
 
 TEST(Window, DemoScreenshotShowsLitPrimitivesAndTheUi) {
     TempDir dir;
@@ -97,12 +31,13 @@ TEST(Window, DemoScreenshotShowsLitPrimitivesAndTheUi) {
     ASSERT_EQ(png.width, 540) << run.output;
     ASSERT_EQ(png.height, 960);
 
-    // The sky above the horizon is the clear colour; the cube at the centre is not, and it is red.
-    EXPECT_TRUE(near(png.at(270, 150), kClear, 3));
+    // The cube at the centre is red, the sky in the corner above the water light blue.
     const Png::Pixel centre = png.at(270, 480);
-    EXPECT_FALSE(near(centre, kClear, 30));
     EXPECT_GT(centre.r, 120);
     EXPECT_GT(centre.r, centre.g + 60);
+    const Png::Pixel sky = png.at(5, 5);
+    EXPECT_GT(sky.b, 200);
+    EXPECT_GT(sky.b, sky.r + 20);
     // Lit: the cube's two faces that show turn to the light differently (it stands at 45 degrees).
     EXPECT_GT(std::abs(brightness(png.at(230, 500)) - brightness(png.at(310, 500))), 60)
         << "left face " << brightness(png.at(230, 500)) << ", right face " << brightness(png.at(310, 500));
@@ -138,7 +73,7 @@ TEST(Window, AClickReachesTheButtonOnlyOverIt) {
         // The button's authored listener shows the label.
         const Png png = loadPng(shot);
         ASSERT_EQ(png.width, 540);
-        auto yellow = [](Png::Pixel p) { return p.r > 200 && p.g > 180 && p.b < 150; };
+        auto yellow = [](Png::Pixel p) { return p.r > 230 && p.g > 200 && p.b < 130; };
         const int label = png.count(70, 710, 470, 770, yellow);
         if (c.hits)
             EXPECT_GT(label, 300);
@@ -148,36 +83,46 @@ TEST(Window, AClickReachesTheButtonOnlyOverIt) {
 }
 
 TEST(Window, FiveThousandSimilarMeshesTakeFewDrawCalls) {
-    TempDir dir;
-    dir.write("build.json", R"({"scenes": ["scenes/Field"]})");
-    dir.write("materials/Hair.json", R"({"type": "Material", "fields": {"color": "#C9A66B"}})");
-    std::string objects =
-        R"({"id": 1, "name": "Camera", "tag": "MainCamera", "position": [0, 40, -30], "rotation": [50, 0, 0],)"
-        R"( "components": [{"type": "Camera", "id": 2, "fields": {"clearFlags": 2}}]},)"
-        R"({"id": 3, "name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "id": 4}]})";
-    int id = 10;
-    for (int i = 0; i < 5000; ++i, id += 3)
-        objects += fmt::format(
-            R"(,{{"id": {0}, "name": "Tuft", "position": [{1}, 0, {2}], "scale": [0.4, 0.8, 0.4], "components": [)"
-            R"({{"type": "MeshFilter", "id": {3}, "fields": {{"primitive": "cube"}}}},)"
-            R"({{"type": "MeshRenderer", "id": {4}, "fields": {{"materials": [{{"$asset": "materials/Hair.json"}}]}}}}]}})",
-            id, (i % 100) * 0.6 - 30, (i / 100) * 0.6, id + 1, id + 2);
-    dir.write("scenes/Field.json", "{\"objects\": [" + objects + "]}");
+    // A field of tufts on the ground, all in view, lit by a sun without and with (soft) shadows.
+    for (const int shadows : {0, 2}) {
+        SCOPED_TRACE(shadows ? "with shadows" : "without shadows");
+        TempDir dir;
+        dir.write("build.json", R"({"scenes": ["scenes/Field"]})");
+        dir.write("materials/Hair.json", R"({"type": "Material", "fields": {"color": "#C9A66B"}})");
+        std::string objects = fmt::format(
+            R"({{"id": 1, "name": "Camera", "tag": "MainCamera", "position": [0, 95, -45], "rotation": [50, 0, 0],)"
+            R"( "components": [{{"type": "Camera", "id": 2, "fields": {{"clearFlags": 1}}}}]}},)"
+            R"({{"id": 3, "name": "Sun", "rotation": [50, -30, 0], "components": [{{"type": "Light", "id": 4,)"
+            R"( "fields": {{"shadows": {0}}}}}]}},)"
+            R"({{"id": 5, "name": "Ground", "position": [0, 0, 30], "scale": [8, 1, 8], "components": [)"
+            R"({{"type": "MeshFilter", "id": 6, "fields": {{"primitive": "plane"}}}}, {{"type": "MeshRenderer", "id": 7}}]}})",
+            shadows);
+        int id = 10;
+        for (int i = 0; i < 5000; ++i, id += 3)
+            objects += fmt::format(
+                R"(,{{"id": {0}, "name": "Tuft", "position": [{1}, 0.4, {2}], "scale": [0.4, 0.8, 0.4], "components": [)"
+                R"({{"type": "MeshFilter", "id": {3}, "fields": {{"primitive": "cube"}}}},)"
+                R"({{"type": "MeshRenderer", "id": {4}, "fields": {{"materials": [{{"$asset": "materials/Hair.json"}}]}}}}]}})",
+                id, (i % 100) * 0.6 - 30, (i / 100) * 0.6, id + 1, id + 2);
+        dir.write("scenes/Field.json", "{\"objects\": [" + objects + "]}");
 
-    const PlayerRun run =
-        runPlayer(fmt::format("--assets '{0}' --data-dir '{1}' --frames 40 --fps 60 --stats",
-                              dir.path().string(), (dir.path() / "data").string()));
-    ASSERT_EQ(run.status, 0) << run.output;
-    const size_t at = run.output.find("draw calls per frame (at most ");
-    ASSERT_NE(at, std::string::npos) << run.output;
-    int most = -1, renderers = -1;
-    ASSERT_EQ(std::sscanf(run.output.c_str() + at, "draw calls per frame (at most %d), %d renderers", &most,
-                          &renderers),
-              2)
-        << run.output;
-    EXPECT_LE(most, 50) << run.output;
-    EXPECT_EQ(renderers, 5000) << run.output;  // every tuft drawn
-    std::printf("%s", run.output.c_str());
+        const PlayerRun run =
+            runPlayer(fmt::format("--assets '{0}' --data-dir '{1}' --frames 40 --fps 60 --stats",
+                                  dir.path().string(), (dir.path() / "data").string()));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const size_t at = run.output.find("draw calls per frame (at most ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        int most = -1, renderers = -1, culled = -1;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + at,
+                              "draw calls per frame (at most %d), %d renderers (%d outside the view)", &most,
+                              &renderers, &culled),
+                  3)
+            << run.output;
+        EXPECT_LE(most, 50) << run.output;
+        EXPECT_EQ(renderers, 5001) << run.output;  // the camera sees every tuft, and the ground
+        EXPECT_EQ(culled, 0) << run.output;
+        std::printf("%s", run.output.c_str());
+    }
 }
 
 // A camera hangs 10 units behind a pivot carrying a MouseDragOrbit; a red cube stands at the pivot,
@@ -301,6 +246,12 @@ TEST(Window, BadSceneOrOptionsExitWithAMessage) {
                               kAssets, (dir.path() / "data").string()));
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("scenes/Nowhere.json"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the build list holds: Bootstrap, Demo"), std::string::npos) << run.output;
+    run = runPlayer(fmt::format("--assets '{0}' --frames 2", (dir.path() / "empty").string()));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(fmt::format("'{0}' holds no build.json", (dir.path() / "empty").string())),
+              std::string::npos)
+        << run.output;
 
     // A screenshot that cannot be written fails the run.
     run = runPlayer(demoArgs(dir, "--frames 2 --screenshot /proc/trimlands/shot.png"));
@@ -315,6 +266,19 @@ TEST(Window, BadSceneOrOptionsExitWithAMessage) {
     run = runPlayer("--click 12");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("X,Y"), std::string::npos) << run.output;
+    // Numbers out of range say the range in words.
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (const Case& c : {Case{"--frames -3", "--frames: must be a whole number of frames, 1 or more (not '-3')"},
+                          Case{"--frames 2.5", "--frames: must be a whole number of frames, 1 or more"},
+                          Case{"--fps 0", "--fps: must be a number of frames per second above 0 and at most 1000"},
+                          Case{"--samples 3", "--samples: must be 0 (no multisampling), 1, 2, 4 or 8"}}) {
+        run = runPlayer(c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
 }
 
 

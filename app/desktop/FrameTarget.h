@@ -1,0 +1,50 @@
+#pragma once
+// Where the 3D part of a frame is drawn before it reaches the window: an offscreen multisampled
+// colour buffer that stores linear light with sRGB encoding (so blending happens in linear light),
+// and its depth buffer. present() averages the samples in linear light and writes display values
+// into the window's framebuffer, where the UI is drawn on top. (A shader does the resolve: on the
+// software rasteriser it measured cheaper than framebuffer blits through a resolve buffer.)
+//
+// Fallbacks, in order, when the driver refuses: fewer samples, then one sample, then no offscreen
+// buffer at all (drawing straight into the window; the shaders then encode their output
+// themselves, see encodesInShader()). Needs a current context for its whole life.
+
+#include "app/desktop/GlProgram.h"
+
+#include <memory>
+
+namespace desktop {
+
+class FrameTarget {
+public:
+    // `samples`: wanted samples per pixel (0 or 1: none); capped at what the driver offers.
+    explicit FrameTarget(int samples);
+    ~FrameTarget();
+    FrameTarget(const FrameTarget&) = delete;
+    FrameTarget& operator=(const FrameTarget&) = delete;
+
+    // Binds the scene buffer of `width` x `height` pixels (remade when the size changes) and turns
+    // sRGB encoding of writes on.
+    void begin(int width, int height);
+    // Resolves into the window's framebuffer, which stays bound, with sRGB encoding off.
+    void present();
+
+    // Samples per pixel in use (1 without multisampling).
+    [[nodiscard]] int samples() const noexcept { return samples_; }
+    // Whether shaders must encode linear light to display values themselves (no sRGB buffer).
+    [[nodiscard]] bool encodesInShader() const noexcept { return !offscreen_; }
+
+private:
+    bool make(int width, int height, int samples);
+    void release();
+
+    int wanted_;
+    int samples_ = 1;
+    int width_ = 0, height_ = 0;
+    bool offscreen_ = false;
+    bool gaveUp_ = false;
+    unsigned int fbo_ = 0, color_ = 0, depth_ = 0, vao_ = 0;
+    std::unique_ptr<GlProgram> resolve_, copy_;
+};
+
+}  // namespace desktop

@@ -246,7 +246,7 @@ TEST(Window, BadSceneOrOptionsExitWithAMessage) {
                               kAssets, (dir.path() / "data").string()));
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("scenes/Nowhere.json"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("the build list holds: Bootstrap, Demo"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the build list holds: Level1, Level2"), std::string::npos) << run.output;
     run = runPlayer(fmt::format("--assets '{0}' --frames 2", (dir.path() / "empty").string()));
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find(fmt::format("'{0}' holds no build.json", (dir.path() / "empty").string())),

@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game: a window when a display is present,
-# otherwise a headless autoplay of the first level. Extra arguments go to the program.
+# Installs what is missing, builds, and starts the game at the saved level: a window when a display
+# is present, otherwise a headless autoplay of the saved level. Extra arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 scripts/build.sh default
 if [ -x build/default/app/desktop/trimlands ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  # Until the first level exists the window opens the demo scene; --scene picks another.
-  case " $* " in
-    *" --scene "*|*" --scene="*) exec build/default/app/desktop/trimlands --assets assets "$@" ;;
-    *) exec build/default/app/desktop/trimlands --assets assets --scene Demo "$@" ;;
-  esac
+  # Build index 0 starts the game, which switches to the saved level; --scene scenes/Demo.json
+  # opens the demo scene instead.
+  exec build/default/app/desktop/trimlands --assets assets "$@"
 fi
-exec build/default/app/headless/trimlands-headless --assets assets --autoplay "$@"
+exec build/default/app/headless/trimlands-headless --assets assets --autoplay --levels 1 --frames 150000 "$@"

@@ -1,5 +1,7 @@
 #include "app/desktop/DesktopApp.h"
 
+#include "app/bot/Bot.h"
+
 #include "app/desktop/FontLocator.h"
 #include "app/desktop/FramePacer.h"
 #include "app/desktop/GpuTimer.h"
@@ -17,6 +19,7 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataDir.h"
+#include "engine/platform/InputRecording.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Screen.h"
@@ -62,7 +65,7 @@ void startScene(const Options& o) {
         engine::Scenes::load(0);
         return;
     }
-    if (engine::Scenes::buildList().indexOf(o.scene) >= 0) {
+    if (engine::Scenes::buildList().indexOf(o.scene) >= 0 || engine::Scenes::buildList().extraNamed(o.scene)) {
         engine::Scenes::load(o.scene);
         return;
     }
@@ -180,11 +183,49 @@ int run(const Options& o) {
         GpuTimer gpuTimer;
         UiRenderer uiRenderer(textures, *text, quads);
 
+        std::optional<engine::InputRecording> replay;
+        engine::InputRecording recording;
+        const bool recordRun = !o.record.empty();
+        if (recordRun || !o.replay.empty()) recording.content = engine::contentFingerprint(o.assetsDir);
+        if (!o.replay.empty()) {
+            try {
+                replay = engine::InputRecording::load(o.replay);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "--replay: %s\n", e.what());
+                return 2;
+            }
+            if (replay->content != recording.content) {
+                std::fprintf(stderr,
+                             "--replay: %s was made with other content (fingerprint %s; these assets: %s); "
+                             "record it again with this content\n",
+                             o.replay.string().c_str(), replay->content.c_str(), recording.content.c_str());
+                return 2;
+            }
+        }
         engine::Runtime rt(ro);
         // The sound device when there is one, else the same mix discarded on the loopback device.
         engine::AudioOutput::current().open(engine::AudioOutputMode::Auto);
-        engine::Random::initState(o.seed ? static_cast<int>(*o.seed)
-                                         : static_cast<int>(std::random_device{}()));
+        const std::uint32_t seed = replay ? replay->seed
+                                          : o.seed ? *o.seed
+                                                   : static_cast<std::uint32_t>(std::random_device{}());
+        engine::Random::initState(static_cast<int>(seed));
+        recording.seed = seed;
+        if (recordRun)
+            engine::setInputObserver([&recording](const engine::InputEvent& e) { recording.events.push_back(e); });
+        bot::Bot autoplay;
+        bool clearedShotPending = false;
+        autoplay.onLevelCleared = [&](const bot::LevelReport& r) {
+            engine::Log::infoFormat(
+                "[Autoplay] level {0} cleared: {1} frames, {2} coins earned, {3} pieces opened, {4:.1f} s of game time",
+                r.level, r.frames, r.coinsEarned, r.piecesOpened, r.gameSeconds);
+            clearedShotPending = !o.screenshotCleared.empty();
+        };
+        int levelChanges = 0;
+        const int levelToken = o.levels > 0 ? rt.addSceneLoadedListener([&](engine::Scene&, engine::LoadSceneMode) {
+            if (engine::Time::frameCount() > 2) ++levelChanges;
+        })
+                                            : 0;
+        size_t replayCursor = 0;
         std::string loadError;
         rt.onLoadError = [&](const std::string& m) { loadError = m; };
 
@@ -206,7 +247,9 @@ int run(const Options& o) {
 
         double renderMs = 0;
         bool drewWithoutScene = false;
+        bool drawThisFrame = true;
         auto draw = [&] {
+            if (!drawThisFrame) return;
             const auto start = SteadyClock::now();
             drewWithoutScene = rt.scenes().empty();
             engine::RenderWorld& world = engine::RenderWorld::current();
@@ -259,7 +302,8 @@ int run(const Options& o) {
         // The first frames compile shaders and render text: counted apart from the steady state.
         const long long warmUp = o.frames < 0 || o.frames > 20 ? 10 : 1;
         SteadyClock::time_point lastSwap = SteadyClock::now();
-        for (long long frame = 0; running && (o.frames < 0 || frame < o.frames); ++frame) {
+        const long long frames = replay ? replay->frames : o.frames;
+        for (long long frame = 0; running && (frames < 0 || frame < frames); ++frame) {
             // Waits for the frame's slot first, so that input gathered while waiting is not a frame late.
             int target = rt.targetFrameRate;
             // Unset, the rate is the platform's usual 60 (vertical sync, when the driver honours it,
@@ -267,6 +311,8 @@ int run(const Options& o) {
             if (target <= 0) target = minimized ? 30 : 60;
             float dt = fixedStep ? 1.0f / stepFps : pacer.nextFrame(target);
             if (frame == 0 && !fixedStep) dt = rt.targetFrameSeconds();
+            if (replay) dt = replay->frameTime(frame);
+            if (recordRun) recording.addFrameTime(frame, dt);
             window->setSwapInterval(fixedStep ? 0 : rt.vSyncCount);
 
             if (o.click && frame == o.clickFrame) {
@@ -310,13 +356,18 @@ int run(const Options& o) {
                 }
                 if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12 && !e.key.repeat)
                     screenshotKey = true;
-                input.handle(e);
+                if (!replay) input.handle(e);  // a replay's input comes from the recording alone
             }
             if (!running) break;
             updateGeometry();
+            if (replay) replay->pushFrame(frame, replayCursor);
+            if (o.autoplay && !replay) autoplay.feed();
 
             const auto tickStart = SteadyClock::now();
             renderMs = 0;
+            drawThisFrame = o.drawEvery <= 1 || frame % o.drawEvery == 0 || clearedShotPending || screenshotKey ||
+                            (frames > 0 && frame + 1 == frames);
+            for (const auto& shot : o.screenshotsAt) drawThisFrame = drawThisFrame || shot.first == frame;
             rt.tick(dt);
             // The first scene loads at the end of the first frame, after that frame was drawn: draw
             // it again, so that the first frame shown already holds the scene.
@@ -363,6 +414,13 @@ int run(const Options& o) {
                 shoot(nextScreenshotName(std::filesystem::current_path()));
                 screenshotKey = false;
             }
+            for (const auto& [at, file] : o.screenshotsAt)
+                if (at == frame && !shoot(file)) status = 1;
+            if (clearedShotPending) {
+                clearedShotPending = false;
+                if (!shoot(o.screenshotCleared)) status = 1;
+            }
+            if (o.levels > 0 && levelChanges >= o.levels) running = false;
             if (!o.screenshot.empty() && o.frames > 0 && frame + 1 == o.frames) {
                 finalShotWritten = shoot(o.screenshot);
                 if (!finalShotWritten) status = 1;
@@ -380,8 +438,23 @@ int run(const Options& o) {
                                      engine::Time::frameCount(), o.frames);
             status = 1;
         }
+        if (levelToken) rt.removeSceneLoadedListener(levelToken);
+        if (recordRun) {
+            engine::setInputObserver({});
+            recording.frames = engine::Time::frameCount();
+        }
         if (!rt.hasQuit()) rt.quit();
         if (loadedToken) rt.removeSceneLoadedListener(loadedToken);
+        if (recordRun) {
+            try {
+                recording.save(o.record);
+                engine::Log::infoFormat("[Desktop] recorded {0} input events over {1} frames to {2}",
+                                        recording.events.size(), recording.frames, o.record.string());
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "--record: %s\n", e.what());
+                status = 1;
+            }
+        }
         renderModule.setDraw({});
         if (o.stats && totals.frames == 0) engine::Log::info("[Desktop] too few frames for statistics");
         if (o.stats && totals.frames > 0) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace desktop {
 
@@ -42,9 +44,25 @@ struct Options {
     bool stats = false;
     std::optional<std::uint32_t> seed;
     bool editor = false;
+    // The bot plays through the same touch input a person uses.
+    bool autoplay = false;
+    // Writes every input event with its frame, the frame times and the seed to this file at exit.
+    std::filesystem::path record;
+    // Plays a recording back (its seed, frame times, input and length); the window's own input is
+    // ignored meanwhile, except closing it.
+    std::filesystem::path replay;
+    // > 0: ends the run once this many level changes have happened.
+    int levels = 0;
+    // Screenshots at given frames (after that frame's tick), and one when the bot sees a level
+    // cleared (the finish view, before it taps next).
+    std::vector<std::pair<long long, std::filesystem::path>> screenshotsAt;
+    std::filesystem::path screenshotCleared;
+    // > 1: only every this many frames is drawn (and the frames that are shot); the game runs the
+    // same. For long runs in tests.
+    int drawEvery = 1;
 };
 
-// Exit status: 0 done; 1 a screenshot could not be written; 2 bad content, options or a missing
+// Exit status: 0 done; 1 a screenshot or the recording could not be written; 2 bad content, options or a missing
 // font; 3 no window or OpenGL 3.3 context could be made.
 int run(const Options& options);
 

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,18 @@ int main(int argc, char** argv) {
     app.add_option("--seed", seed, "seed of the random numbers (default: a fresh one)")
         ->check(wholeAtLeast(0, ""));
     app.add_flag("--editor", o.editor, "run in editor mode (simulated devices, editor-only drawing)");
+    std::string record, replay, cleared;
+    std::vector<std::string> shotsAt;
+    app.add_flag("--autoplay", o.autoplay, "the bot plays through the touch input");
+    auto* rec = app.add_option("--record", record, "write every input event with its frame and the seed to FILE");
+    app.add_option("--replay", replay, "play a recording back (its seed, frame times, input and length)")
+        ->excludes(rec)
+        ->excludes("--autoplay");
+    app.add_option("--levels", o.levels, "stop after this many level changes")->check(CLI::PositiveNumber);
+    app.add_option("--screenshot-at", shotsAt, "FRAME:FILE, write that frame to a PNG file (repeatable)");
+    app.add_option("--draw-every", o.drawEvery, "draw only every Nth frame (and the frames shot); the game runs the same")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot-cleared", cleared, "with --autoplay: write the finish view of a cleared level to FILE");
     try {
         app.parse(argc, argv);
         if (!screenshot.empty() && o.frames <= 0)
@@ -96,6 +109,18 @@ int main(int argc, char** argv) {
                 throw CLI::ValidationError("--click", "expects X,Y such as 270,480");
             o.click = std::make_pair(x, y);
         }
+        for (const std::string& spec : shotsAt) {
+            const auto colon = spec.find(':');
+            long long at = -1;
+            if (colon != std::string::npos) {
+                std::istringstream in(spec.substr(0, colon));
+                char rest = 0;
+                if (!(in >> at) || (in >> rest)) at = -1;
+            }
+            if (at < 0 || colon + 1 >= spec.size())
+                throw CLI::ValidationError("--screenshot-at", "expects FRAME:FILE such as 120:start.png");
+            o.screenshotsAt.emplace_back(at, spec.substr(colon + 1));
+        }
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
@@ -103,6 +128,9 @@ int main(int argc, char** argv) {
     o.dataDir = data;
     o.fontDir = fonts;
     o.screenshot = screenshot;
+    o.record = record;
+    o.replay = replay;
+    o.screenshotCleared = cleared;
     o.inputScript = inputScript;
     if (seed >= 0) o.seed = static_cast<std::uint32_t>(seed);
     return desktop::run(o);

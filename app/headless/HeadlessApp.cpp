@@ -1,19 +1,22 @@
 #include "app/headless/HeadlessApp.h"
 
-#include "app/headless/Autoplay.h"
+#include "app/bot/Bot.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Scenes.h"
+#include "framework/persistence/BaseDataSO.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/DataDir.h"
+#include "engine/platform/InputRecording.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Random.h"
 
 #include <fmt/format.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-
-#include "engine/platform/DataDir.h"
-#include "engine/platform/Random.h"
 
 namespace headless {
 
@@ -29,10 +32,36 @@ int run(const Options& options) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
+
+    std::optional<engine::InputRecording> replay;
+    engine::InputRecording recording;
+    const bool recordRun = !options.record.empty();
+    if (!options.replay.empty() || recordRun) recording.content = engine::contentFingerprint(options.assetsDir);
+    if (!options.replay.empty()) {
+        try {
+            replay = engine::InputRecording::load(options.replay);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "--replay: %s\n", e.what());
+            return 2;
+        }
+        if (replay->content != recording.content) {
+            std::fprintf(stderr,
+                         "--replay: %s was made with other content (fingerprint %s; these assets: %s); "
+                         "record it again with this content\n",
+                         options.replay.string().c_str(), replay->content.c_str(), recording.content.c_str());
+            return 2;
+        }
+    }
+    const std::uint32_t seed = replay ? replay->seed : options.seed;
+    const long long frames = replay ? replay->frames : options.frames;
+    const float fixedDt = options.fps > 0 ? 1.0f / options.fps : 1.0f / 60.0f;
+
     engine::Runtime rt(ro);
     // No one listens to a headless run: sounds are mixed in step with the frames and discarded.
     engine::AudioOutput::current().open(engine::AudioOutputMode::Loopback);
-    engine::Random::initState(options.seed);
+    engine::Random::initState(static_cast<int>(seed));
+    recording.seed = seed;
+    if (recordRun) engine::setInputObserver([&recording](const engine::InputEvent& e) { recording.events.push_back(e); });
     std::string loadError;
     rt.onLoadError = [&](const std::string& m) { loadError = m; };
     try {
@@ -45,17 +74,55 @@ int run(const Options& options) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-    const float dt = options.fps > 0 ? 1.0f / options.fps : 1.0f / 60.0f;
-    Autoplay autoplay;
-    for (long long i = 0; i < options.frames && !rt.hasQuit(); ++i) {
-        if (options.autoplay) autoplay.feed(static_cast<double>(i) * dt);
+
+    bot::Bot autoplay;
+    autoplay.onLevelCleared = [](const bot::LevelReport& r) {
+        engine::Log::info(fmt::format("[Autoplay] level {0} cleared: {1} frames, {2} coins earned, {3} pieces opened, "
+                                      "{4:.1f} s of game time",
+                                      r.level, r.frames, r.coinsEarned, r.piecesOpened, r.gameSeconds));
+    };
+    int levelChanges = 0;
+    int levelToken = 0;
+    if (options.levels > 0)
+        levelToken = rt.addSceneLoadedListener([&](engine::Scene&, engine::LoadSceneMode) {
+            // The launch's loads (scene 0, then the saved level's scene at the end of the first
+            // frame) are no level changes.
+            if (engine::Time::frameCount() > 2) ++levelChanges;
+        });
+    size_t cursor = 0;
+    long long ran = 0;
+    for (long long i = 0; i < frames && !rt.hasQuit(); ++i) {
+        const float dt = replay ? replay->frameTime(i) : fixedDt;
+        if (replay) replay->pushFrame(i, cursor);
+        if (options.autoplay && !replay) autoplay.feed();
+        if (options.autoplay && options.botTrace > 0 && i % options.botTrace == 0) engine::Log::info(autoplay.describe());
+        if (recordRun) recording.addFrameTime(i, dt);
         rt.tick(dt);
+        ++ran;
         if (!loadError.empty()) return 2;  // the runtime has logged the message
+        if (options.levels > 0 && levelChanges >= options.levels) break;
     }
+    if (levelToken) rt.removeSceneLoadedListener(levelToken);
+    if (recordRun) engine::setInputObserver({});
     rt.quit();
     if (options.autoplay)
-        engine::Log::info(fmt::format("[Headless] autoplay pressed {0} times", autoplay.presses()));
+        engine::Log::info(fmt::format("[Headless] autoplay cleared {0} levels with {1} taps", autoplay.levelsCleared(),
+                                      autoplay.taps()));
+    engine::Log::info(fmt::format("[Headless] coins {0}", engine::Prefs::getInt("COIN_DATA")));
+    if (auto* main = dynamic_cast<Telvo::BaseDataSO*>(engine::AssetDatabase::current().load("data/DataSO")))
+        engine::Log::info(fmt::format("[Headless] saved level {0}", main->level));
     engine::Log::info(fmt::format("[Headless] ran {0} frames", engine::Time::frameCount()));
+    if (recordRun) {
+        recording.frames = ran;
+        try {
+            recording.save(options.record);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "--record: %s\n", e.what());
+            return 3;
+        }
+        engine::Log::info(fmt::format("[Headless] recorded {0} input events over {1} frames to {2}",
+                                      recording.events.size(), ran, options.record.string()));
+    }
     return 0;
 }
 

@@ -15,11 +15,20 @@ struct Options {
     long long frames = 600;
     float fps = 60.0f;
     std::uint32_t seed = 0;
-    bool autoplay = false;  // scripted input that plays the first level
+    bool autoplay = false;  // the bot plays through the levels
     bool editor = false;
+    // Writes every input event with its frame, the frame times and the seed to this file at exit.
+    std::filesystem::path record;
+    // Plays a recording back: its seed, frame times, input and length replace the options'.
+    std::filesystem::path replay;
+    // > 0: ends the run once this many level changes have happened (a relaunch test's step).
+    int levels = 0;
+    // > 0: the bot logs what it sees and wants every this many frames.
+    int botTrace = 0;
 };
 
-// Runs the application; returns the process exit status (0 done, 2 bad content).
+// Runs the application; returns the process exit status (0 done, 2 bad content, options or
+// recording, 3 a recording could not be written).
 int run(const Options& options);
 
 }  // namespace headless

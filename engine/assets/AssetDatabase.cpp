@@ -233,6 +233,16 @@ const BuildList& AssetDatabase::buildList() {
                 fmt::format("build.json: scene {0} must be a path inside the assets folder", i));
         list.scenePaths.push_back(normalise(s.asString()));
     }
+    if (const Value* extra = doc.find("extra")) {
+        if (!extra->isArray()) throw std::runtime_error("build.json: \"extra\" must be an array of scene paths");
+        for (size_t i = 0; i < extra->size(); ++i) {
+            const Value& s = extra->asArray()[i];
+            if (!s.isString() || normalise(s.asString()).empty())
+                throw std::runtime_error(
+                    fmt::format("build.json: extra scene {0} must be a path inside the assets folder", i));
+            list.extraPaths.push_back(normalise(s.asString()));
+        }
+    }
     buildList_ = std::move(list);
     return *buildList_;
 }

@@ -22,6 +22,12 @@ int BuildList::indexOf(std::string_view name) const {
     return -1;
 }
 
+const std::string* BuildList::extraNamed(std::string_view name) const {
+    for (const std::string& p : extraPaths)
+        if (p == name || std::filesystem::path(p).stem().string() == name) return &p;
+    return nullptr;
+}
+
 namespace {
 
 // Builds a scene file in stages: read; make the objects, kObjectsPerStep entries at a time; set
@@ -83,6 +89,15 @@ std::shared_ptr<AsyncOperation> start(int index, LoadSceneMode mode, bool async)
 
 int indexByName(std::string_view name) { return Scenes::buildList().indexOf(name); }
 
+// A scene outside the build order, by name; nullptr when there is none.
+std::shared_ptr<AsyncOperation> startExtra(std::string_view name, LoadSceneMode mode, bool async) {
+    const std::string* path = Scenes::buildList().extraNamed(name);
+    if (!path) return nullptr;
+    auto src = std::make_unique<FileSceneSource>(*path, -1);
+    Runtime& rt = Runtime::current();
+    return async ? rt.loadSceneAsync(std::move(src), mode) : rt.loadScene(std::move(src), mode);
+}
+
 }  // namespace
 
 const BuildList& Scenes::buildList() { return AssetDatabase::current().buildList(); }
@@ -93,9 +108,11 @@ std::shared_ptr<AsyncOperation> Scenes::load(int buildIndex, LoadSceneMode mode)
 }
 std::shared_ptr<AsyncOperation> Scenes::load(std::string_view name, LoadSceneMode mode) {
     const int i = indexByName(name);
-    if (i < 0)
+    if (i < 0) {
+        if (auto op = startExtra(name, mode, false)) return op;
         return failed(fmt::format(
             "[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
+    }
     return start(i, mode, false);
 }
 std::shared_ptr<AsyncOperation> Scenes::loadAsync(int buildIndex, LoadSceneMode mode) {
@@ -103,9 +120,11 @@ std::shared_ptr<AsyncOperation> Scenes::loadAsync(int buildIndex, LoadSceneMode 
 }
 std::shared_ptr<AsyncOperation> Scenes::loadAsync(std::string_view name, LoadSceneMode mode) {
     const int i = indexByName(name);
-    if (i < 0)
+    if (i < 0) {
+        if (auto op = startExtra(name, mode, true)) return op;
         return failed(fmt::format(
             "[Scenes::load] Scene '{0}' couldn't be loaded because it is not in the build list", name));
+    }
     return start(i, mode, true);
 }
 

@@ -13,6 +13,11 @@ namespace engine {
 
 struct BuildList {
     std::vector<std::string> scenePaths;  // relative to the assets folder, in build-index order
+    // Scenes loadable by name or path that are not part of the build order ("extra" in
+    // build.json: demos, examples); they load with build index -1 and are not counted.
+    std::vector<std::string> extraPaths;
+    // The extra scene of this name or path, or nullptr.
+    [[nodiscard]] const std::string* extraNamed(std::string_view name) const;
     // The name of a scene: its file name without folder and extension.
     [[nodiscard]] std::string nameOf(int index) const;
     [[nodiscard]] int indexOf(std::string_view name) const;  // -1 when absent

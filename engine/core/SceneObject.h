@@ -75,15 +75,16 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
         return out;
     }
+    // Depth first, parents first. Without includeInactive an inactive object and everything below
+    // it are passed over; the search goes on with its siblings.
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const {
-        T* found = nullptr;
-        visit([&](const SceneObject& o) {
-            if (!includeInactive && !o.activeInHierarchy()) return false;
-            found = o.getComponent<T>();
-            return found == nullptr;
-        });
-        return found;
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (T* t = getComponent<T>()) return t;
+        for (const SceneObject* c : children_)
+            if (c && !c->isDestroyed())
+                if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
     }
     template <class T>
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {

@@ -62,23 +62,40 @@ void InputModule::setSimulateTouchesWithMouse(bool on) {
 
 // --- feeding ---
 
+void InputModule::notify(InputEvent::Kind kind, int id, TouchPhase phase, bool down, Vector2 position) const {
+    if (!observer_) return;
+    InputEvent e;
+    e.kind = kind;
+    e.frame = Runtime::current().timeState().frameCount;
+    e.id = id;
+    e.phase = phase;
+    e.down = down;
+    e.position = position;
+    observer_(e);
+}
+
 void InputModule::pushTouch(int fingerId, TouchPhase phase, Vector2 position) {
     pending_.push_back({Kind::Touch, fingerId, phase, false, position});
+    notify(InputEvent::Kind::Touch, fingerId, phase, false, position);
 }
 void InputModule::pushMouseButton(int button, bool down) {
     checkButton("pushMouseButton", button);
     pending_.push_back({Kind::MouseButton, button, TouchPhase::Began, down});
+    notify(InputEvent::Kind::MouseButton, button, TouchPhase::Began, down, {0, 0});
 }
 void InputModule::pushMousePosition(Vector2 position) {
     pending_.push_back({Kind::MousePosition, 0, TouchPhase::Began, false, position});
+    notify(InputEvent::Kind::MousePosition, 0, TouchPhase::Began, false, position);
 }
 void InputModule::pushScroll(Vector2 delta) {
     pending_.push_back({Kind::Scroll, 0, TouchPhase::Began, false, delta});
+    notify(InputEvent::Kind::Scroll, 0, TouchPhase::Began, false, delta);
 }
 void InputModule::pushKey(KeyCode key, bool down) {
     const int k = keyIndex("pushKey", key);
     if (key == KeyCode::None) return;
     pending_.push_back({Kind::Key, k, TouchPhase::Began, down});
+    notify(InputEvent::Kind::Key, k, TouchPhase::Began, down, {0, 0});
 }
 
 // --- one frame ---

@@ -7,6 +7,9 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/InputRecording.h"
+
+#include <functional>
 
 #include <array>
 #include <map>
@@ -48,6 +51,8 @@ public:
     void pushMousePosition(Vector2 position);
     void pushScroll(Vector2 delta);
     void pushKey(KeyCode key, bool down);
+    // Told of every pushed event (recordings); empty: nobody.
+    void setObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
     // Events waiting for a later frame (pushed or carried over).
     [[nodiscard]] size_t pendingEventCount() const noexcept { return pending_.size() + carried_.size(); }
 
@@ -88,6 +93,9 @@ private:
         return p == TouchPhase::Ended || p == TouchPhase::Canceled;
     }
 
+    void notify(InputEvent::Kind kind, int id, TouchPhase phase, bool down, Vector2 position) const;
+
+    std::function<void(const InputEvent&)> observer_;
     std::vector<Event> pending_;
     std::vector<Event> carried_;
     std::vector<Finger> fingers_;  // in the order they went down

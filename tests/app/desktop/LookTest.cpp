@@ -174,10 +174,12 @@ TEST(Look, FullScreenDrawsTheWholeScreen) {
 }
 
 TEST(Look, AStartSceneWithoutACameraSaysHowToSeeAnother) {
-    // Build index 0 holds only the start-up objects until the levels exist.
+    // A build whose index 0 holds objects but no camera.
     TempDir dir;
-    const PlayerRun run = runPlayer(fmt::format("--assets '{0}' --data-dir '{1}' --frames 3", kAssets,
-                                                (dir.path() / "data").string()));
+    dir.write("assets/build.json", R"({"scenes": ["scenes/Bootstrap", "scenes/Demo"]})");
+    dir.write("assets/scenes/Bootstrap.json", R"({"objects": [{"id": 1, "name": "StartUp"}]})");
+    const PlayerRun run = runPlayer(fmt::format("--assets '{0}' --data-dir '{1}' --frames 3",
+                                                (dir.path() / "assets").string(), (dir.path() / "data").string()));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[Desktop] the scene 'Bootstrap' has no camera, so the window shows nothing but its "
                               "UI; --scene starts another (the build list holds: Bootstrap, Demo"),

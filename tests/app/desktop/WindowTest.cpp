@@ -246,7 +246,7 @@ TEST(Window, BadSceneOrOptionsExitWithAMessage) {
                               kAssets, (dir.path() / "data").string()));
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("scenes/Nowhere.json"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("the build list holds: Bootstrap, Demo"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the build list holds: Level1, Level2"), std::string::npos) << run.output;
     run = runPlayer(fmt::format("--assets '{0}' --frames 2", (dir.path() / "empty").string()));
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find(fmt::format("'{0}' holds no build.json", (dir.path() / "empty").string())),
@@ -366,4 +366,46 @@ TEST(Window, HarvestFieldShowsTheVehicleAndTheTuftsAndTheMouseDrivesIt) {
     const Png b = loadPng(driven);
     EXPECT_GT(b.count(200, 420, 340, 600, vehicleYellow), 8000);
     EXPECT_LT(b.count(150, 120, 390, 410, tuftDark), tuftsAhead / 4);
+}
+
+// Level 1 in the window, played by the bot through the window's input path: the start view, a
+// moment of play and the finish view. The level is laid out for the 540 x 960 window: the coin
+// counter panel at the top centre, the play camera above and behind the vehicle (which sits near
+// the screen centre), the success banner (#2F8F6B) above the centre and the next button (#F29C38)
+// below it.
+TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
+    TempDir dir;
+    const auto start = dir.path() / "start.png", play = dir.path() / "play.png", finish = dir.path() / "finish.png";
+    const PlayerRun run = runPlayer(fmt::format(
+        "--assets '{0}' --data-dir '{1}' --fps 60 --seed 1 --autoplay --levels 1 --frames 60000 --draw-every 30 "
+        "--screenshot-at 60:'{2}' --screenshot-at 1500:'{3}' --screenshot-cleared '{4}'",
+        kAssets, (dir.path() / "data").string(), start.string(), play.string(), finish.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[Autoplay] level 1 cleared"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[LevelManager::LoadNextLevel] Level 2"), std::string::npos);
+
+    auto skin = [](Png::Pixel p) { return p.r > 200 && p.g > 150 && p.b > 110 && p.r > p.b + 40; };
+    auto water = [](Png::Pixel p) { return p.b > 180 && p.b > p.r + 60; };
+    auto yellow = [](Png::Pixel p) { return p.r > 200 && p.g > 160 && p.b < 90; };
+    auto hair = [](Png::Pixel p) { return p.r < 110 && p.g < 80 && p.b < 60; };
+    auto counterPanel = [](Png::Pixel p) { return p.r < 90 && p.b > p.r + 20; };
+
+    // The start view overlooks the body in the water; the counter is up.
+    const Png a = loadPng(start);
+    ASSERT_EQ(a.width, 540);
+    EXPECT_GT(a.count(0, 100, 540, 570, skin), 100000);
+    EXPECT_GT(a.count(0, 600, 540, 960, water), 100000);
+    EXPECT_GT(a.count(240, 25, 300, 65, counterPanel), 500);
+
+    // Play: the vehicle is big on the screen near the centre, with hair blocks on it.
+    const Png b = loadPng(play);
+    EXPECT_GT(b.count(120, 300, 420, 700, yellow), 1500);
+    EXPECT_GT(b.count(120, 300, 420, 700, hair), 300);
+    EXPECT_GT(b.count(240, 25, 300, 65, counterPanel), 300);
+
+    // Finish: the overview again, the success banner and the next button.
+    const Png c = loadPng(finish);
+    EXPECT_TRUE(near(c.at(60, 290), Png::Pixel{0x2F, 0x8F, 0x6B}, 12));
+    EXPECT_TRUE(near(c.at(180, 630), Png::Pixel{0xF2, 0x9C, 0x38}, 20)) << c.at(180, 630).r << "," << c.at(180, 630).g;
+    EXPECT_GT(c.count(0, 100, 540, 270, skin), 20000);
 }

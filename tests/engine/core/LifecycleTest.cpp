@@ -179,6 +179,25 @@ TEST_F(LifecycleTest, LookupsFindActiveComponentsByTypeAndTag) {
     EXPECT_EQ(child.getComponentInParent<Recorder>(), &r);
 }
 
+// An inactive branch is passed over, and the search goes on with the branches after it.
+TEST_F(LifecycleTest, ComponentInChildrenSkipsInactiveBranchesOnly) {
+    struct Marker : Component {};
+    auto& root = createObject("root");
+    auto& off = createObject("off");
+    off.transform().setParent(&root.transform());
+    off.setActive(false);
+    auto& hidden = createObject("hidden");
+    hidden.transform().setParent(&off.transform());
+    auto& hiddenMarker = hidden.addComponent<Marker>();
+    auto& on = createObject("on");
+    on.transform().setParent(&root.transform());
+    auto& shown = on.addComponent<Marker>();
+    EXPECT_EQ(root.getComponentInChildren<Marker>(), &shown);
+    EXPECT_EQ(root.getComponentInChildren<Marker>(true), &hiddenMarker);
+    on.setActive(false);
+    EXPECT_EQ(root.getComponentInChildren<Marker>(), nullptr);
+}
+
 TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
     struct Spawner : Component {
         bool done = false;

@@ -1,0 +1,125 @@
+#include "game/flow/LevelManager.h"
+
+#include "engine/assets/Scenes.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/reflect/TypeRegistry.h"
+
+#include <stdexcept>
+
+namespace {
+
+int activeBuildIndex() {
+    engine::Scene* s = engine::Scenes::activeScene();
+    return s ? s->buildIndex() : -1;
+}
+
+}  // namespace
+
+std::int32_t LevelManager::level() const { return _dataSO ? _dataSO->level : 0; }
+
+LevelSO* LevelManager::currentLevel() const {
+    if (_levels.empty()) return nullptr;
+    const auto i = static_cast<size_t>(_levelIndex) % _levels.size();
+    return _levels[i].get();
+}
+
+void LevelManager::saveAll() {
+    if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance())
+        db->saveGame();
+    else
+        engine::Log::error("[LevelManager::saveAll] There is no save-data store in the loaded scenes; nothing saved.");
+}
+
+void LevelManager::markPiecesForFirstStart() {
+    Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance();
+    if (!db) return;
+    // The tuft list of a finished level names tufts of that level only: left as it is, the next
+    // level would remove every tuft of its open pieces. It starts afresh like the pieces do.
+    static constexpr const char* kFlags[] = {"gameStartedFirstTime", "hairsLoadFirstTime"};
+    for (const auto& ref : db->saveData()) {
+        Telvo::BaseScriptableObject* asset = ref.get();
+        if (!asset) continue;
+        const engine::TypeInfo* type = engine::TypeRegistry::instance().typeOf(*asset);
+        for (const char* flag : kFlags)
+            if (type && type->findField(flag)) asset->set(flag, engine::Value(true));
+    }
+}
+
+bool LevelManager::initialize() {
+    const int count = engine::Scenes::sceneCountInBuildSettings();
+    if (count < 2 || !_dataSO) return false;
+    if (_dataSO->level < 1 || _dataSO->level > count) {
+        engine::Log::warningFormat("[LevelManager::initialize] saved level {0} is not a scene of this build ({1} levels); "
+                                   "starting again at level 1",
+                                   _dataSO->level, count);
+        wrapToFirstLevel();
+        return true;
+    }
+    const int target = _dataSO->level - 1;
+    if (activeBuildIndex() == target) return false;
+    engine::Scenes::load(target);
+    return true;
+}
+
+void LevelManager::wrapToFirstLevel() {
+    markPiecesForFirstStart();
+    _dataSO->level = 1;
+    saveAll();
+    engine::Prefs::setInt(kLevelResetKey, 1);
+    engine::Log::info("[LevelManager::LoadNextLevel] Level 1, from the start");
+    engine::Scenes::load(0);
+}
+
+void LevelManager::LoadNextLevel() {
+    if (!_dataSO) {
+        engine::Log::error("[LevelManager::LoadNextLevel] _dataSO is not assigned: give the manager the DataSO asset.");
+        return;
+    }
+    const int count = engine::Scenes::sceneCountInBuildSettings();
+    if (count >= 2 && activeBuildIndex() < count - 1) {
+        _dataSO->level += 1;
+        markPiecesForFirstStart();
+        saveAll();
+        engine::Prefs::setInt(kLevelResetKey, 1);
+        engine::Log::infoFormat("[LevelManager::LoadNextLevel] Level {0}", _dataSO->level);
+        engine::Scenes::load(_dataSO->level - 1);
+        return;
+    }
+    wrapToFirstLevel();
+}
+
+void LevelManager::RetryLevel() {
+    const int index = activeBuildIndex();
+    if (!_dataSO || engine::Scenes::sceneCountInBuildSettings() < 2 || index < 0) {
+        LoadNextLevel();  // a one-scene build restarts level 1 either way
+        return;
+    }
+    markPiecesForFirstStart();
+    saveAll();
+    engine::Prefs::setInt(kLevelResetKey, 1);
+    engine::Log::infoFormat("[LevelManager::RetryLevel] Level {0} again", _dataSO->level);
+    engine::Scenes::load(index);
+}
+
+LevelSO* LevelManager::nextLevel() {
+    if (_levels.empty())
+        throw std::logic_error("[LevelManager::nextLevel] _levels is empty: add LevelSO assets to the manager.");
+    if (_dataSO) _dataSO->level += 1;
+    _levelIndex = static_cast<std::int32_t>((static_cast<size_t>(_levelIndex) + 1) % _levels.size());
+    if (_database)
+        _database->saveGame();
+    else
+        saveAll();
+    return _levels[static_cast<size_t>(_levelIndex)].get();
+}
+
+void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
+    t.field("_levels", &LevelManager::_levels)
+        .field("_dataSO", &LevelManager::_dataSO)
+        .field("pieceManager", &LevelManager::pieceManager)
+        .field("_database", &LevelManager::_database)
+        .field("_levelIndex", &LevelManager::_levelIndex);
+}
+
+ENGINE_TYPE(LevelManager, engine::Component)

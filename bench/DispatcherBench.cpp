@@ -122,57 +122,38 @@ void BM_PlainFunctionLoop(benchmark::State& state) {
     perListener(state, n);
 }
 
-// The fastest repetition is the figure least disturbed by other work on a shared machine.
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-#define DISPATCH_BENCH(fn) \
-    BENCHMARK(fn)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->ComputeStatistics("min", fastest)
+#define DISPATCH_BENCH(fn) BENCHMARK(fn)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)
 DISPATCH_BENCH(BM_DispatcherBroadcast);
 DISPATCH_BENCH(BM_DispatcherBroadcastBound);
 DISPATCH_BENCH(BM_PlainFunctionLoop);
 
-// Prints, per listener count, the ratio of the per-listener costs after the runs (the fastest
-// repetition when run with --benchmark_repetitions, which the shared machines need).
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints, per listener count, the per-listener costs (medians of the passes) and allocations.
+class Summary : public bench::Collector {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            // With repetitions only the fastest counts; a single run counts as it is.
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "min") continue;
-            if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
-            const std::string& fn = r.run_name.function_name;
-            const int n = std::atoi(r.run_name.args.c_str());
-            const double ns = r.GetAdjustedRealTime() / n;  // time unit: ns
-            Figures& f = fn.find("Bound") != std::string::npos        ? bound_[n]
-                         : fn.find("Dispatcher") != std::string::npos ? method_[n]
-                                                                      : plain_[n];
-            f.ns = ns;
-            auto it = r.counters.find("allocs_per_broadcast");
-            if (it != r.counters.end()) f.allocs = it->second.value;
+    void summary() override {
+        std::printf("per listener: broadcast vs plain loop over std::function handlers\n");
+        std::printf("  %-6s %-11s %-22s %-22s\n", "N", "plain", "(target, method pointer)", "bind<method>(target)");
+        for (int n : {1, 10, 100, 1000}) {
+            const std::string arg = "/" + std::to_string(n);
+            const double p = median("BM_PlainFunctionLoop" + arg) / n;
+            if (p <= 0) continue;
+            const double m = median("BM_DispatcherBroadcast" + arg) / n;
+            const double b = median("BM_DispatcherBroadcastBound" + arg) / n;
+            std::printf("  %-6d %6.2f ns   %6.2f ns %4.1f alloc   %6.2f ns %4.1f alloc\n", n, p, m,
+                        counter("BM_DispatcherBroadcast" + arg, "allocs_per_broadcast"), b,
+                        counter("BM_DispatcherBroadcastBound" + arg, "allocs_per_broadcast"));
         }
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\nper listener: broadcast vs plain loop over std::function handlers\n");
-        std::printf("  %-6s %-11s %-26s %-26s\n", "N", "plain", "(target, method pointer)",
-                    "bind<method>(target)");
-        for (const auto& [n, p] : plain_) {
-            if (p.ns <= 0) continue;
-            const Figures& m = method_[n];
-            const Figures& b = bound_[n];
-            std::printf("  %-6d %6.2f ns   %6.2f ns %5.2fx %4.1f alloc   %6.2f ns %5.2fx %4.1f alloc\n", n,
-                        p.ns, m.ns, m.ns / p.ns, m.allocs, b.ns, b.ns / p.ns, b.allocs);
-        }
-    }
-
-private:
-    struct Figures {
-        double ns = 0;
-        double allocs = 0;
-    };
-    std::map<int, Figures> method_, bound_, plain_;
 };
 
 }  // namespace
 
-TRIMLANDS_BENCH_MAIN(RatioReporter)
+TRIMLANDS_BENCH_RATIOS_WITH(Summary, {
+    {"dispatch_method_1_listener", "BM_DispatcherBroadcast/1", "BM_PlainFunctionLoop/1"},
+    {"dispatch_method_10_listeners", "BM_DispatcherBroadcast/10", "BM_PlainFunctionLoop/10"},
+    {"dispatch_method_100_listeners", "BM_DispatcherBroadcast/100", "BM_PlainFunctionLoop/100"},
+    {"dispatch_method_1000_listeners", "BM_DispatcherBroadcast/1000", "BM_PlainFunctionLoop/1000"},
+    {"dispatch_bound_10_listeners", "BM_DispatcherBroadcastBound/10", "BM_PlainFunctionLoop/10"},
+    {"dispatch_bound_100_listeners", "BM_DispatcherBroadcastBound/100", "BM_PlainFunctionLoop/100"},
+    {"dispatch_bound_1000_listeners", "BM_DispatcherBroadcastBound/1000", "BM_PlainFunctionLoop/1000"},
+})

@@ -189,16 +189,9 @@ int run(const Options& o) {
         if (recordRun || !o.replay.empty()) recording.content = engine::contentFingerprint(o.assetsDir);
         if (!o.replay.empty()) {
             try {
-                replay = engine::InputRecording::load(o.replay);
+                replay = engine::loadReplay(o.replay, recording.content);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "--replay: %s\n", e.what());
-                return 2;
-            }
-            if (replay->content != recording.content) {
-                std::fprintf(stderr,
-                             "--replay: %s was made with other content (fingerprint %s; these assets: %s); "
-                             "record it again with this content\n",
-                             o.replay.string().c_str(), replay->content.c_str(), recording.content.c_str());
                 return 2;
             }
         }

@@ -39,16 +39,9 @@ int run(const Options& options) {
     if (!options.replay.empty() || recordRun) recording.content = engine::contentFingerprint(options.assetsDir);
     if (!options.replay.empty()) {
         try {
-            replay = engine::InputRecording::load(options.replay);
+            replay = engine::loadReplay(options.replay, recording.content);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "--replay: %s\n", e.what());
-            return 2;
-        }
-        if (replay->content != recording.content) {
-            std::fprintf(stderr,
-                         "--replay: %s was made with other content (fingerprint %s; these assets: %s); "
-                         "record it again with this content\n",
-                         options.replay.string().c_str(), replay->content.c_str(), recording.content.c_str());
             return 2;
         }
     }

@@ -285,4 +285,13 @@ void setInputObserver(std::function<void(const InputEvent&)> observer) {
     Runtime::current().module<InputModule>().setObserver(std::move(observer));
 }
 
+InputRecording loadReplay(const std::filesystem::path& file, const std::string& content) {
+    InputRecording r = InputRecording::load(file);
+    if (r.content != content)
+        throw std::runtime_error(fmt::format(
+            "{0} was made with other content (fingerprint {1}; these assets: {2}); record it again with this content",
+            file.string(), r.content, content));
+    return r;
+}
+
 }  // namespace engine

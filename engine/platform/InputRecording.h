@@ -68,6 +68,11 @@ struct InputRecording {
 // in path order. Any change to the content changes it.
 [[nodiscard]] std::string contentFingerprint(const std::filesystem::path& assetsDir);
 
+// The recording in `file`, checked against the content it is to be replayed with (fingerprint
+// `content`). Throws std::runtime_error, with a message for the user, for a recording that does not
+// parse or was made with other content.
+[[nodiscard]] InputRecording loadReplay(const std::filesystem::path& file, const std::string& content);
+
 // Sends every event pushed into the current runtime's input feed to `observer` (empty: none).
 void setInputObserver(std::function<void(const InputEvent&)> observer);
 

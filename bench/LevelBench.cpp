@@ -1,23 +1,27 @@
 // A level without a window: level 5 (the whole giant) played by the autoplay bot for its first
-// five minutes of game time (18,000 frames, from the frame its scene is active: the start
-// sequence, then cutting, selling, paying for pieces, upgrading), in fixed 60 fps steps of game
-// time, the way the headless runner plays. (The whole level takes the bot 25 minutes of game time;
-// a fixed stretch keeps a pass short and its work the same from pass to pass.) The figure is how many times faster than real time the game runs:
+// five minutes of game time: 18,000 frames from the frame its scene is active (the start sequence,
+// then cutting, selling, paying for pieces, building, upgrading), in fixed 60 fps steps, the way
+// the headless runner plays. The whole level takes the bot about 25 minutes of game time; a fixed
+// stretch keeps a pass short and its work the same in every pass.
 //
-//     RATIO level5_realtime_multiple <median> <min> <max>
+// The figure is how many times faster than real time the game runs: game seconds simulated per
+// second of wall time, per pass. Its "baseline" is real time itself, so unlike the other
+// programs' ratios higher is better here:
 //
-// (game seconds simulated per wall second, per pass). Its "baseline" is real time itself, so
-// here higher is better, unlike the other programs' ratios. A second line counts the bot's own
-// work too, as a headless autoplay pays it:
+//     RATIO level5_realtime_multiple <median> <min> <max>            the runtime's frames alone
+//     RATIO level5_realtime_multiple_with_bot <median> <min> <max>   with the bot's look at the scene
 //
-//     RATIO level5_realtime_multiple_with_bot <median> <min> <max>
+// Every pass starts afresh (a new runtime, an empty data folder, the same seed), so every pass
+// plays the same frames; where the bot stands after the last one is printed as a check. The
+// launch, level 1's start and the load of level 5 are not timed. Level 5 is reached the way
+// finishing level 4 reaches it: the saved level is set to 4 and the level manager loads the next.
 //
-// Every pass starts afresh (new runtime, empty data folder, the same seed), so every pass plays
-// the same frames; where the bot stands at the end is printed as a check. The launch, level 1's start and the
-// load of level 5 are not timed. Level 5 is reached the way finishing level 4 reaches it: the
-// saved level is set to 4 and the level manager loads the next one.
+// The data folder is memory-backed (/dev/shm) unless TRIMLANDS_BENCH_DATA_DIR names another
+// parent folder: the game saves as it goes (the count of disk flushes per pass is printed), and on
+// a shared disk the waits for those flushes swing the figure by a third; what a save costs is the
+// save benchmark's subject. Point the variable at a disk folder to count the waits in.
 //
-// Also printed: the share of a frame taken by each phase of the runtime's frame, measured by two
+// Also printed: the time per frame taken by each phase of the runtime's frame, measured by two
 // modules that run first and last in every module phase.
 
 #include "bench/BenchMain.h"
@@ -29,6 +33,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Random.h"
 #include "game/flow/DataSO.h"
 #include "game/flow/GameManager.h"
@@ -40,9 +45,10 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,25 +67,32 @@ std::filesystem::path assetsDir() {
     return std::filesystem::path(TRIMLANDS_SOURCE_DIR) / "assets";
 }
 
+std::filesystem::path dataParent() {
+    if (const char* env = std::getenv("TRIMLANDS_BENCH_DATA_DIR")) return env;
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 // --- Phases of a frame ---
 
 enum Phase {
-    kBot,          // the bot's look at the scene and its input
+    kBot,          // the bot's look at the scene and its input (outside the runtime's frame)
     kInput,        // modules' input (touch events, UI events)
     kFixedUpdate,  // time, starts, components' fixedUpdate
-    kPhysics,      // modules' fixed step (the physics step and its trigger and collision calls)
+    kPhysics,      // modules' fixed step: the physics step with its trigger and collision calls
     kUpdate,       // starts, components' update, routines
-    kTweens,       // modules after the routines (tweens, delayed calls)
+    kTweens,       // modules after the routines (tweens, animators, particles)
     kLateUpdate,   // components' lateUpdate
-    kCameras,      // modules' late update (camera blending)
-    kRender,       // modules' render (UI layout, sound mixing)
-    kEndOfFrame,   // end-of-frame routines, the preference store
+    kLateModules,  // modules' late update (camera blending, UI layout, sound)
+    kRender,       // modules' render
+    kEndOfFrame,   // end-of-frame routines (delayed saves), the preference store
     kCleanUp,      // destructions, scene loads, list compaction
     kPhaseCount
 };
 constexpr std::array<const char*, kPhaseCount> kPhaseNames = {
-    "bot", "input", "fixedUpdate", "physics", "update", "tweens", "lateUpdate", "cameras", "render", "endOfFrame",
-    "cleanUp"};
+    "bot",    "input",       "fixedUpdate", "physics",    "update", "tweens",
+    "lateUpdate", "late modules", "render", "end of frame", "clean-up"};
 
 // Time is charged to the phase that was running since the last mark.
 struct PhaseClock {
@@ -93,6 +106,7 @@ struct PhaseClock {
         if (on) seconds[current] += std::chrono::duration<double>(now - last).count();
         last = now;
         current = next;
+        on = true;
     }
 };
 PhaseClock* g_phases = nullptr;
@@ -107,7 +121,7 @@ public:
     void onInput() override { mark(kInput); }
     void onFixedStep() override { mark(kPhysics); }
     void onAfterRoutines() override { mark(kTweens); }
-    void onLateUpdate() override { mark(kCameras); }
+    void onLateUpdate() override { mark(kLateModules); }
     void onRender() override { mark(kRender); }
     void onEndOfFrame() override { mark(kEndOfFrame); }
     [[nodiscard]] int order() const override { return INT_MIN + 1; }
@@ -136,16 +150,16 @@ public:
 // --- One pass ---
 
 struct PassResult {
-    long long frames = 0;
     double tickSeconds = 0;  // the runtime's frames alone
     double loopSeconds = 0;  // the bot and the frames
+    std::uint64_t flushes = 0;
     PhaseClock phases;
-    std::string end;  // the bot's view after the last frame
+    std::string end;  // what the bot sees after the last frame
 };
 
 PassResult playLevel5(int pass) {
-    const auto data = std::filesystem::temp_directory_path() /
-                      ("trimlands-level-bench-" + std::to_string(::getpid()) + "-" + std::to_string(pass));
+    const auto data = dataParent() / ("trimlands-level-bench-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(pass));
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     PassResult result;
@@ -155,6 +169,7 @@ PassResult playLevel5(int pass) {
         o.dataDir = data;
         engine::Runtime rt(o);
         engine::Log::setConsoleOutput(false);
+        // As in the headless runner: the mix is rendered in step with the frames and discarded.
         engine::AudioOutput::current().open(engine::AudioOutputMode::Loopback);
         engine::Random::initState(static_cast<int>(kSeed));
         rt.module<PhaseStart>();
@@ -169,32 +184,31 @@ PassResult playLevel5(int pass) {
         if (!LevelManager::instance() || !saved) throw std::runtime_error("level 1 did not start");
         saved->level = kLevel - 1;
         LevelManager::instance()->LoadNextLevel();
-        for (int i = 0; i < 10; ++i) {
-            rt.tick(kFrameSeconds);
+        auto atLevel = [] {
             const engine::Scene* s = engine::Scenes::activeScene();
-            if (s && s->buildIndex() == kLevel - 1 && GameManager::instance()) break;
-        }
-        const engine::Scene* s = engine::Scenes::activeScene();
+            return s && s->buildIndex() == kLevel - 1 && GameManager::instance();
+        };
+        for (int i = 0; i < 10 && !atLevel(); ++i) rt.tick(kFrameSeconds);
         if (!loadError.empty()) throw std::runtime_error(loadError);
-        if (!s || s->buildIndex() != kLevel - 1 || !GameManager::instance())
-            throw std::runtime_error("level 5 did not load");
+        if (!atLevel()) throw std::runtime_error("level 5 did not load");
 
         bot::Bot autoplay;
+        const std::uint64_t flushesBefore = engine::FileSystem::flushCount();
         g_phases = &result.phases;
         const auto begin = Clock::now();
-        for (; result.frames < kFrames; ++result.frames) {
-            result.phases.mark(kBot);
-            result.phases.on = true;
+        result.phases.mark(kBot);
+        for (long long i = 0; i < kFrames; ++i) {
             autoplay.feed();
-            const auto t0 = Clock::now();
             result.phases.mark(kInput);
+            const auto t0 = Clock::now();
             rt.tick(kFrameSeconds);
+            const auto t1 = Clock::now();
             result.phases.mark(kBot);
-            result.tickSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+            result.tickSeconds += std::chrono::duration<double>(t1 - t0).count();
         }
         result.loopSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        result.phases.mark(kBot);
         g_phases = nullptr;
+        result.flushes = engine::FileSystem::flushCount() - flushesBefore;
         result.end = autoplay.describe();
         result.end = result.end.substr(result.end.find(':') + 2);  // without the frame number
         rt.quit();
@@ -207,10 +221,10 @@ PassResult playLevel5(int pass) {
 
 struct Passes {
     std::vector<double> multiple, multipleWithBot;
-    std::vector<long long> frames;
     std::vector<std::string> ends;
+    std::vector<std::uint64_t> flushes;
     std::array<double, kPhaseCount> phaseSeconds{};
-    double loopSeconds = 0;
+    double tickSeconds = 0;
 };
 Passes g_passes;
 int g_pass = 0;
@@ -218,16 +232,17 @@ int g_pass = 0;
 void BM_Level5Autoplay(benchmark::State& state) {
     for (auto _ : state) {
         const PassResult r = playLevel5(g_pass++);
-        const double gameSeconds = static_cast<double>(r.frames) * kFrameSeconds;
+        const double gameSeconds = static_cast<double>(kFrames) * kFrameSeconds;
         state.SetIterationTime(r.tickSeconds);
         state.counters["x_realtime"] = gameSeconds / r.tickSeconds;
         state.counters["x_realtime_with_bot"] = gameSeconds / r.loopSeconds;
+        state.counters["flushes"] = static_cast<double>(r.flushes);
         g_passes.multiple.push_back(gameSeconds / r.tickSeconds);
         g_passes.multipleWithBot.push_back(gameSeconds / r.loopSeconds);
-        g_passes.frames.push_back(r.frames);
         g_passes.ends.push_back(r.end);
+        g_passes.flushes.push_back(r.flushes);
         for (int p = 0; p < kPhaseCount; ++p) g_passes.phaseSeconds[p] += r.phases.seconds[p];
-        g_passes.loopSeconds += r.loopSeconds;
+        g_passes.tickSeconds += r.tickSeconds;
     }
 }
 BENCHMARK(BM_Level5Autoplay)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -238,35 +253,39 @@ void printMultiple(const char* name, std::vector<double> v) {
     std::printf("RATIO %s %.1f %.1f %.1f\n", name, bench::Collector::medianOf(v), *lo, *hi);
 }
 
-class LevelSummary : public bench::Collector {
-public:
-    void summary() override {
-        if (g_passes.frames.empty()) return;
-        bool same = true;
-        for (const std::string& e : g_passes.ends) same = same && e == g_passes.ends.front();
-        std::printf("level %d after %lld frames (%.0f s of game time): %s%s\n", kLevel, g_passes.frames.front(),
-                    static_cast<double>(g_passes.frames.front()) * kFrameSeconds, g_passes.ends.front().c_str(),
-                    same ? " (the same in every pass)" : " (NOT the same in every pass)");
-        std::printf("share of a frame (bot included), all passes:\n");
-        for (int p = 0; p < kPhaseCount; ++p)
-            std::printf("  %-12s %5.1f %%  %7.2f us per frame\n", kPhaseNames[p],
-                        100.0 * g_passes.phaseSeconds[p] / g_passes.loopSeconds,
-                        1e6 * g_passes.phaseSeconds[p] /
-                            static_cast<double>(g_passes.frames.front() * static_cast<long long>(g_passes.frames.size())));
-        std::printf("\n");
+void printSummary() {
+    if (g_passes.ends.empty()) return;
+    bool same = true;
+    for (const std::string& e : g_passes.ends) same = same && e == g_passes.ends.front();
+    std::printf("level %d after %lld frames (%.0f s of game time): %s%s\n", kLevel, kFrames,
+                static_cast<double>(kFrames) * kFrameSeconds, g_passes.ends.front().c_str(),
+                same ? " (the same in every pass)" : " (NOT the same in every pass)");
+    std::printf("data folder under %s: %llu disk flushes per pass\n", dataParent().c_str(),
+                static_cast<unsigned long long>(g_passes.flushes.front()));
+    const double frames = static_cast<double>(kFrames) * static_cast<double>(g_passes.ends.size());
+    std::printf("time per frame, all passes (%% of the runtime's frame):\n");
+    for (int p = 0; p < kPhaseCount; ++p) {
+        const double us = 1e6 * g_passes.phaseSeconds[p] / frames;
+        if (p == kBot)
+            std::printf("  %-13s %8.2f us  (outside the frame: %.2f x the frame)\n", kPhaseNames[p], us,
+                        g_passes.phaseSeconds[p] / g_passes.tickSeconds);
+        else
+            std::printf("  %-13s %8.2f us  %5.1f %%\n", kPhaseNames[p], us,
+                        100.0 * g_passes.phaseSeconds[p] / g_passes.tickSeconds);
     }
-};
+    std::printf("  %-13s %8.2f us\n\n", "frame", 1e6 * g_passes.tickSeconds / frames);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    LevelSummary collector;
+    bench::Collector collector;
     const int passes = bench::passCount();
     for (int p = 0; p < passes; ++p) benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     std::printf("\n");
-    collector.summary();
+    printSummary();
     printMultiple("level5_realtime_multiple", g_passes.multiple);
     printMultiple("level5_realtime_multiple_with_bot", g_passes.multipleWithBot);
     std::fflush(stdout);

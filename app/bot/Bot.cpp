@@ -212,8 +212,9 @@ void Bot::feed() {
     // Standing tufts, nearest first.
     HairCut* nearestTuft = nullptr;
     float tuftDistance = std::numeric_limits<float>::max();
-    for (HairCut* t : view_.tufts) {
-        const engine::Collider* c = t->getComponent<engine::Collider>();
+    for (size_t i = 0; i < view_.tufts.size(); ++i) {
+        HairCut* t = view_.tufts[i];
+        const engine::Collider* c = view_.tuftColliders[i];
         if (!visible(t) || !c || !c->enabled() || givenUp(t->instanceId())) continue;
         const float d = flatDistance(at, t->transform().position());
         if (d < tuftDistance) {

@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "game/economy/BarberShopController.h"
@@ -17,14 +18,17 @@ namespace bot {
 namespace {
 
 template <class T>
-std::uint8_t kindIf(const engine::Component& c, std::uint8_t kind) {
+std::uint16_t kindIf(const engine::Component& c, std::uint16_t kind) {
     return dynamic_cast<const T*>(&c) ? kind : 0;
 }
+
+// The casts below are only made for a component whose class was found to be a T, so a static
+// cast is enough (it does not compile where T reaches Component through a virtual base).
 
 // Appends c as a T when it is enabled (what findObjectsOfType keeps).
 template <class T>
 void collect(engine::Component& c, std::vector<T*>& out) {
-    if (c.enabled()) out.push_back(dynamic_cast<T*>(&c));
+    if (c.enabled()) out.push_back(static_cast<T*>(&c));
 }
 
 // The first T of an object decides, enabled or not (what findObjectOfType looks at).
@@ -32,19 +36,20 @@ template <class T>
 void first(engine::Component& c, T*& found, bool& decided) {
     if (decided) return;
     decided = true;
-    if (c.enabled()) found = dynamic_cast<T*>(&c);
+    if (c.enabled()) found = static_cast<T*>(&c);
 }
 
 }  // namespace
 
-std::uint8_t SceneView::kindsOf(const engine::Component& c) {
+std::uint16_t SceneView::kindsOf(const engine::Component& c) {
     const std::type_info* type = &typeid(c);
     if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
-    const std::uint8_t kinds = kindIf<engine::Button>(c, kButton) | kindIf<HairCut>(c, kTuft) |
+    const std::uint16_t kinds = kindIf<engine::Button>(c, kButton) | kindIf<HairCut>(c, kTuft) |
                                kindIf<BuildController>(c, kBuildSite) | kindIf<BarberShopController>(c, kShop) |
                                kindIf<PieceController>(c, kPayPoint) | kindIf<PieceManager>(c, kPieceManager) |
                                kindIf<engine::Joystick>(c, kJoystick) |
-                               kindIf<UpgradeBuildingController>(c, kUpgradeBuilding);
+                               kindIf<UpgradeBuildingController>(c, kUpgradeBuilding) |
+                               kindIf<engine::Collider>(c, kCollider);
     kinds_.emplace(type, kinds);
     return kinds;
 }
@@ -54,10 +59,12 @@ void SceneView::take(engine::SceneObject& o) {
     bool pieceManagerDecided = pieceManager != nullptr;
     bool joystickDecided = joystick != nullptr;
     bool upgradeDecided = upgradeBuilding != nullptr;
+    engine::Collider* collider = nullptr;
+    const size_t firstTuft = tufts.size();
     for (const auto& owned : o.components()) {
         if (!owned || owned->isDestroyed()) continue;
         engine::Component& c = *owned;
-        const std::uint8_t kinds = kindsOf(c);
+        const std::uint16_t kinds = kindsOf(c);
         if (!kinds) continue;
         if (kinds & kButton) collect(c, buttons);
         if (kinds & kTuft) collect(c, tufts);
@@ -67,12 +74,16 @@ void SceneView::take(engine::SceneObject& o) {
         if (kinds & kPieceManager) first(c, pieceManager, pieceManagerDecided);
         if (kinds & kJoystick) first(c, joystick, joystickDecided);
         if (kinds & kUpgradeBuilding) first(c, upgradeBuilding, upgradeDecided);
+        if ((kinds & kCollider) && !collider) collider = static_cast<engine::Collider*>(&c);
     }
+    tuftColliders.resize(tufts.size(), nullptr);
+    for (size_t i = firstTuft; i < tufts.size(); ++i) tuftColliders[i] = collider;
 }
 
 void SceneView::refresh(engine::Runtime& runtime) {
     buttons.clear();
     tufts.clear();
+    tuftColliders.clear();
     buildSites.clear();
     shops.clear();
     payPoints.clear();

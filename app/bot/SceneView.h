@@ -10,7 +10,8 @@
 // bot only reads, so nothing changes between the walk and the bot's use of what it found.
 //
 // Which of the looked-for types a component is gets worked out once per concrete class, so a
-// component costs one table look-up instead of a cast per type.
+// component costs one table look-up instead of a cast per type, and the casts themselves are
+// static ones.
 
 #include <cstdint>
 #include <typeinfo>
@@ -19,6 +20,7 @@
 
 namespace engine {
 class Button;
+class Collider;
 class Component;
 class Joystick;
 class Runtime;
@@ -41,6 +43,8 @@ public:
 
     std::vector<engine::Button*> buttons;
     std::vector<HairCut*> tufts;
+    // For each tuft, its object's first collider (getComponent<Collider>()), or null.
+    std::vector<engine::Collider*> tuftColliders;
     std::vector<BuildController*> buildSites;
     std::vector<BarberShopController*> shops;
     std::vector<PieceController*> payPoints;
@@ -50,7 +54,7 @@ public:
     engine::SceneObject* player = nullptr;
 
 private:
-    enum Kind : std::uint8_t {
+    enum Kind : std::uint16_t {
         kButton = 1 << 0,
         kTuft = 1 << 1,
         kBuildSite = 1 << 2,
@@ -59,13 +63,14 @@ private:
         kPieceManager = 1 << 5,
         kJoystick = 1 << 6,
         kUpgradeBuilding = 1 << 7,
+        kCollider = 1 << 8,
     };
-    std::uint8_t kindsOf(const engine::Component& c);
+    std::uint16_t kindsOf(const engine::Component& c);
     void take(engine::SceneObject& o);
 
     // Keyed by the concrete class's type_info (one entry per class; a class reached through two
     // type_info objects just gets two entries).
-    std::unordered_map<const std::type_info*, std::uint8_t> kinds_;
+    std::unordered_map<const std::type_info*, std::uint16_t> kinds_;
     std::vector<engine::SceneObject*> stack_;
 };
 

@@ -2,8 +2,11 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
+#include "game/harvest/HairCut.h"
 #include "tests/support/TestSupport.h"
 
 #include <string>
@@ -70,6 +73,7 @@ TEST_F(SceneViewTest, HoldsWhatTheRuntimesLookupsReturnInTheirOrder) {
     EXPECT_EQ(view.player->name(), "Vehicle");
     EXPECT_EQ(view.player, rt->findWithTag("Player"));
     EXPECT_TRUE(view.tufts.empty());
+    EXPECT_TRUE(view.tuftColliders.empty());
     EXPECT_EQ(view.pieceManager, nullptr);
     EXPECT_EQ(view.upgradeBuilding, nullptr);
 
@@ -85,6 +89,28 @@ TEST_F(SceneViewTest, HoldsWhatTheRuntimesLookupsReturnInTheirOrder) {
     EXPECT_EQ(view.joystick, rt->findObjectOfType<Joystick>());
     EXPECT_EQ(view.player, &hidden);
     EXPECT_EQ(view.player, rt->findWithTag("Player"));
+}
+
+// Each tuft comes with its object's first collider, wherever it sits among the components.
+TEST_F(SceneViewTest, PairsEachTuftWithItsObjectsFirstCollider) {
+    SceneObject& after = make("ColliderFirst");
+    after.addComponent<engine::SphereCollider>();
+    after.addComponent<HairCut>();
+    SceneObject& before = make("TuftFirst");
+    before.addComponent<HairCut>();
+    before.addComponent<engine::BoxCollider>().setEnabled(false);  // disabled, still its collider
+    before.addComponent<engine::SphereCollider>();
+    make("Bare").addComponent<HairCut>();
+
+    bot::SceneView view;
+    view.refresh(*rt);
+    ASSERT_EQ(view.tufts, rt->findObjectsOfType<HairCut>());
+    ASSERT_EQ(view.tuftColliders.size(), 3u);
+    for (size_t i = 0; i < view.tufts.size(); ++i)
+        EXPECT_EQ(view.tuftColliders[i], view.tufts[i]->getComponent<engine::Collider>()) << i;
+    EXPECT_NE(view.tuftColliders[0], nullptr);
+    EXPECT_EQ(view.tuftColliders[1], before.getComponent<engine::BoxCollider>());
+    EXPECT_EQ(view.tuftColliders[2], nullptr);
 }
 
 }  // namespace

@@ -62,10 +62,12 @@ void SceneView::take(engine::SceneObject& o) {
     engine::Collider* collider = nullptr;
     const size_t firstTuft = tufts.size();
     for (const auto& owned : o.components()) {
-        if (!owned || owned->isDestroyed()) continue;
+        if (!owned) continue;
         engine::Component& c = *owned;
+        // The kind first: most components are of none, and for them the destroyed flag (a
+        // separate allocation) need not be read.
         const std::uint16_t kinds = kindsOf(c);
-        if (!kinds) continue;
+        if (!kinds || c.isDestroyed()) continue;
         if (kinds & kButton) collect(c, buttons);
         if (kinds & kTuft) collect(c, tufts);
         if (kinds & kBuildSite) collect(c, buildSites);

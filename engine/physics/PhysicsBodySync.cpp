@@ -481,6 +481,19 @@ void PhysicsWorld::Impl::updateCollider(ColliderRec& r) {
     place(r);
 }
 
+void PhysicsWorld::Impl::collideOnly(float seconds) {
+    for (auto& b : bodies) {
+        if (!b->inWorld) continue;
+        btRigidBody& body = *b->body;
+        if (body.getActivationState() != ISLAND_SLEEPING) body.saveKinematicState(seconds);
+        body.clearForces();
+    }
+    btDispatcherInfo& info = world.getDispatchInfo();
+    info.m_timeStep = seconds;
+    info.m_stepCount = 0;
+    world.performDiscreteCollisionDetection();
+}
+
 void PhysicsWorld::Impl::writeBack() {
     for (auto& bp : bodies) {
         BodyRec& b = *bp;

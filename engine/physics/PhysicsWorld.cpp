@@ -36,9 +36,16 @@ void PhysicsWorld::simulate(float seconds) {
     }
     w.syncTransforms(true);
     w.prepareManifolds();
-    for (auto& b : w.bodies)
-        if (!b->kinematic) b->stepVelocity = fromBt(b->body->getLinearVelocity());
-    w.world.stepSimulation(seconds, 0, seconds);
+    bool dynamic = false;
+    for (auto& b : w.bodies) {
+        if (b->kinematic) continue;
+        b->stepVelocity = fromBt(b->body->getLinearVelocity());
+        dynamic = dynamic || b->inWorld;
+    }
+    if (dynamic)
+        w.world.stepSimulation(seconds, 0, seconds);
+    else
+        w.collideOnly(seconds);
     w.writeBack();
     w.harvest();
     w.diff();

@@ -378,7 +378,7 @@ void PhysicsWorld::Impl::updateBody(BodyRec& b, bool boxesLater) {
     const bool boxNow = b.inWorld && !boxesLater;
     if (b.transform->version() != b.version) {
         // Moved by code: a teleport (a kinematic body gets no velocity from it).
-        const btTransform t = pose(b.transform->position(), b.transform->rotation());
+        const btTransform t = pose(worldPositionOf(*b.transform), b.transform->rotation());
         body.setWorldTransform(t);
         body.setInterpolationWorldTransform(t);
         if (!b.kinematic) body.activate(true);

@@ -19,6 +19,7 @@ void PhysicsWorld::Impl::prepareManifolds() {
             m->clearManifold();
             continue;
         }
+        if (dispatcher.layersAllMeet) continue;
         const btManifoldPoint& p = m->getContactPoint(0);
         const ColliderRec* ra = resolve(a, p.m_index0);
         const ColliderRec* rb = resolve(b, p.m_index1);
@@ -26,8 +27,8 @@ void PhysicsWorld::Impl::prepareManifolds() {
     }
 }
 
-bool PhysicsWorld::Impl::pairAllowed(const ColliderRec& a, const ColliderRec& b, bool trigger) {
-    if (!layersMeet(a, b)) return false;
+bool PhysicsWorld::Impl::pairAllowed(const ColliderRec& a, const ColliderRec& b, bool trigger) const {
+    if (!dispatcher.layersAllMeet && !layersMeet(a, b)) return false;
     if (!a.body && !b.body) return false;
     if (a.body && a.body == b.body) return false;
     if (!trigger && !(a.body && !a.body->kinematic) && !(b.body && !b.body->kinematic)) return false;
@@ -224,14 +225,17 @@ void PhysicsWorld::Impl::endPairsOf(const ColliderRec& r) {
         PairRec& p = pairs[k];
         if (p.gone || (p.lo != &r && p.hi != &r)) continue;
         p.gone = true;
+        pairsEnded = true;
         if (p.announced) deliverPair(p, Phase::Exit);
     }
     --delivering;
 }
 
 void PhysicsWorld::Impl::finishDelivery() {
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const PairRec& p) { return p.gone; }),
-                pairs.end());
+    if (pairsEnded)
+        pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const PairRec& p) { return p.gone; }),
+                    pairs.end());
+    pairsEnded = false;
     exits.clear();
     deadColliders.clear();
     deadBodies.clear();

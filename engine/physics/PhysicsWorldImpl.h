@@ -165,9 +165,20 @@ inline bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* 
 
 inline ColliderRec* soleCollider(const btCollisionObject* o);
 
+// The world's dispatcher knows whether any two layers ignore each other: while none do (the usual
+// case) pairs skip the layer test, which reads both colliders and their objects.
+struct LayeredDispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool layersAllMeet = true;
+};
+
 // The same for objects that are one collider each (compounds are filtered child by child above).
 inline void layeredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                          const btDispatcherInfo& info) {
+    if (static_cast<const LayeredDispatcher&>(dispatcher).layersAllMeet) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
     const ColliderRec* a =
         soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
     const ColliderRec* b =
@@ -233,6 +244,9 @@ inline ColliderRec* resolve(const btCollisionObject* o, int index) {
     return nullptr;
 }
 
+// A root's world position is its local one: read without building its world matrix.
+inline Vector3 worldPositionOf(const Transform& t) { return t.parent() ? t.position() : t.localPosition(); }
+
 inline float minOf(const Vector3& v) { return std::min({v.x, v.y, v.z}); }
 inline float maxOf(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
 
@@ -261,7 +275,7 @@ using namespace physics_detail;
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    LayeredDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -289,13 +303,15 @@ struct PhysicsWorld::Impl {
 
     std::vector<PairRec> pairs;   // confirmed at the last step, by key
     std::vector<PairRec> exits;   // ended at the last step
+    bool pairsEnded = false;      // some of `pairs` ended outside a step: to be dropped
     std::vector<PairRec> fresh;   // found at this step and not in `pairs`, in finding order
     std::vector<PairRec> merged;  // scratch of the merge of `fresh` into `pairs`
     std::uint32_t stepCount = 0;  // steps harvested so far (PairRec::seen)
     // The components being called (calls nest: each level uses its own part). Inside a frame the
-    // memory of a component destroyed by a handler is kept until the frame ends, so plain
-    // pointers do during a fixed step; other calls hold the liveness cells instead.
-    std::vector<Component*> called;
+    // memory of a component destroyed by a handler is kept until the frame ends, so during a
+    // fixed step plain pointers on the stack do; other calls (and objects with very many
+    // components) hold the liveness cells instead.
+    static constexpr size_t kCalledOnStack = 16;
     std::vector<std::shared_ptr<detail::Liveness>> cells;
     bool inFrame = false;  // the delivery going out runs inside a fixed step of the runtime
     Collision contactCall;  // reused by enter and stay calls of solid pairs (its points' storage)
@@ -383,7 +399,7 @@ struct PhysicsWorld::Impl {
 
     void writeBack();
 
-    static bool pairAllowed(const ColliderRec& a, const ColliderRec& b, bool trigger);
+    bool pairAllowed(const ColliderRec& a, const ColliderRec& b, bool trigger) const;
 
     // Finds this step's pairs in Bullet's manifolds: pairs that stay are marked in the table, new
     // ones collected in `fresh`.
@@ -402,16 +418,16 @@ struct PhysicsWorld::Impl {
     // began. Calls nest (a handler may end other pairs).
     template <class F>
     void callComponents(SceneObject& obj, F&& fn) {
-        if (inFrame) {
-            const size_t first = called.size();
-            for (const auto& c : obj.components()) called.push_back(c.get());
-            const size_t end = called.size();
-            for (size_t i = first; i < end; ++i) {
+        const auto& list = obj.components();
+        if (inFrame && list.size() <= kCalledOnStack) {
+            Component* called[kCalledOnStack];
+            const size_t n = list.size();
+            for (size_t i = 0; i < n; ++i) called[i] = list[i].get();
+            for (size_t i = 0; i < n; ++i) {
                 Component* c = called[i];
-                if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+                if (!c->isActiveAndEnabled()) continue;  // false once destroyed
                 callOne(*c, fn);
             }
-            called.resize(first);
             return;
         }
         const size_t first = cells.size();

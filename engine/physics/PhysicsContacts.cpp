@@ -164,7 +164,9 @@ void PhysicsWorld::Impl::deliverSide(ColliderRec& self, ColliderRec& other, cons
     col.collider = other.collider;
     col.sceneObject = other.object;
     col.transform = other.transform;
-    col.rigidbody = other.collider->attachedRigidbody();
+    // A collider that moves with a body is attached to it; a static one may still sit below a
+    // disabled body, which only the walk up its hierarchy finds.
+    col.rigidbody = other.body ? other.body->rb : other.collider->attachedRigidbody();
     col.relativeVelocity = velocityOf(other, phase) - velocityOf(self, phase);
     col.contacts.clear();
     if (phase != Phase::Exit)

@@ -39,8 +39,8 @@ bool Dispatcher::hasListener(std::string_view eventName, const engine::Object& l
 std::size_t Dispatcher::handlerCount(std::string_view eventName, const engine::Object& listener) const {
     Inner* inner = findInner(eventName);
     if (!inner) return 0;
-    const Entry* entry = inner->find(keyOf(listener));
-    return entry ? entry->list->size() : 0;
+    const Slot* slot = inner->find(keyOf(listener));
+    return slot ? slot->list->size() : 0;
 }
 
 Dispatcher::Inner& Dispatcher::innerFor(std::string_view eventName) {
@@ -81,11 +81,6 @@ void Dispatcher::eraseName(const Inner* inner) {
     nameIndex_[hole] = NameSlot{};
 }
 
-void Dispatcher::dropDead(std::string_view eventName, Inner& inner, const KeyAt& at) {
-    Counted<Inner> keep(&inner);
-    if (Entry* e = entryAt(inner, at)) erase(eventName, inner, e);
-}
-
 void Dispatcher::rebuildNameIndex() {
     std::size_t size = 0;
     if (!_listeners.empty()) {
@@ -102,25 +97,31 @@ void Dispatcher::rebuildNameIndex() {
     }
 }
 
-void Dispatcher::append(Inner& inner, const engine::Object& listener, ListBox* list) {
+Dispatcher::Slot& Dispatcher::append(Inner& inner, const engine::Object& listener, ListBox* list) {
     Counted<ListBox> owned(list);
-    const auto slot = static_cast<std::uint32_t>(inner.entries.size());
-    inner.entries.push_back(Entry{listener.liveness(), std::move(owned)});
-    inner.index[keyOf(listener)] = slot;
-    ++inner.version;
+    const auto at = static_cast<std::uint32_t>(inner.slots.size());
+    Slot& slot = inner.slots.emplace_back();
+    slot.type = list->type;
+    slot.key = listener.liveness();
+    slot.list = std::move(owned);
+    inner.index[slot.key.get()] = at;
+    return slot;
 }
 
-void Dispatcher::erase(std::string_view eventName, Inner& inner, Entry* entry) {
-    if (entry) {
-        inner.index.erase(entry->key.get());
-        entry->list = Counted<ListBox>();
+void Dispatcher::erase(std::string_view eventName, Inner& inner, Slot* slot) {
+    if (slot) {
+        inner.index.erase(slot->key.get());
+        slot->type = nullptr;
+        slot->fn = nullptr;
+        slot->removedAt = inner.broadcasts;
         ++inner.holes;
-        ++inner.version;
-        // Compacting costs the whole list: done once holes are half of it, it is amortised.
-        if (inner.walking == 0 && 2 * inner.holes >= inner.entries.size()) compact(inner);
+        // Last: freeing the list may run destructors of what its callables captured.
+        slot->list = Counted<ListBox>();
+        // Compacting costs the whole array: done once holes are half of it, it is amortised.
+        if (inner.walking == 0 && 2 * inner.holes >= inner.slots.size()) compact(inner);
     }
     if (inner.liveCount() != 0) return;
-    // A delivery may still hold a list that the name no longer maps to; only drop this one.
+    // A delivery may still hold a name's slots that the name no longer maps to; only drop these.
     auto it = _listeners.find(eventName);
     if (it != _listeners.end() && it->second.get() == &inner) {
         eraseName(&inner);
@@ -131,15 +132,16 @@ void Dispatcher::erase(std::string_view eventName, Inner& inner, Entry* entry) {
 void Dispatcher::compact(Inner& inner) {
     if (inner.holes == 0) return;
     std::size_t w = 0;
-    for (std::size_t r = 0; r < inner.entries.size(); ++r) {
-        if (!inner.entries[r].list) continue;
-        if (w != r) inner.entries[w] = std::move(inner.entries[r]);
-        inner.index[inner.entries[w].key.get()] = static_cast<std::uint32_t>(w);
+    for (std::size_t r = 0; r < inner.slots.size(); ++r) {
+        if (!inner.slots[r].live()) continue;
+        if (w != r) {
+            inner.slots[w] = std::move(inner.slots[r]);
+            inner.index[inner.slots[w].key.get()] = static_cast<std::uint32_t>(w);
+        }
         ++w;
     }
-    inner.entries.resize(w);
+    inner.slots.resize(w);
     inner.holes = 0;
-    ++inner.version;
 }
 
 void Dispatcher::logMismatch(const char* where, const ListBox& list) {

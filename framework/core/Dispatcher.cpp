@@ -15,7 +15,7 @@ public:
 };
 }  // namespace
 
-Dispatcher::Dispatcher() = default;
+Dispatcher::Dispatcher() : nameIndex_(16), nameMask_(15) {}
 Dispatcher::~Dispatcher() = default;
 
 const engine::Object& Dispatcher::globalListener() {
@@ -45,9 +45,10 @@ std::size_t Dispatcher::handlerCount(std::string_view eventName, const engine::O
 
 Dispatcher::Inner& Dispatcher::innerFor(std::string_view eventName) {
     if (Inner* found = findInner(eventName)) return *found;
-    auto* inner = new Inner();
+    auto owned = std::make_unique<Inner>();
+    Inner* inner = owned.get();
     inner->name = std::string(eventName);
-    _listeners.emplace(inner->name, Counted<Inner>(inner));
+    _listeners.emplace(inner->name, std::move(owned));
     if (2 * _listeners.size() > nameIndex_.size())
         rebuildNameIndex();  // doubles the index: amortised constant per name
     else
@@ -63,7 +64,6 @@ void Dispatcher::insertName(Inner* inner) {
 }
 
 void Dispatcher::eraseName(const Inner* inner) {
-    if (nameIndex_.empty()) return;
     std::size_t i = nameHash(inner->name) & nameMask_;
     while (nameIndex_[i].inner && nameIndex_[i].inner != inner) i = (i + 1) & nameMask_;
     if (!nameIndex_[i].inner) return;
@@ -82,13 +82,10 @@ void Dispatcher::eraseName(const Inner* inner) {
 }
 
 void Dispatcher::rebuildNameIndex() {
-    std::size_t size = 0;
-    if (!_listeners.empty()) {
-        size = 16;
-        while (size < 2 * _listeners.size()) size *= 2;
-    }
+    std::size_t size = 16;
+    while (size < 2 * _listeners.size()) size *= 2;
     nameIndex_.assign(size, NameSlot{});
-    nameMask_ = size ? size - 1 : 0;
+    nameMask_ = size - 1;
     for (auto& [name, inner] : _listeners) {
         const std::uint64_t h = nameHash(name);
         std::size_t i = h & nameMask_;
@@ -108,29 +105,39 @@ Dispatcher::Slot& Dispatcher::append(Inner& inner, const engine::Object& listene
     return slot;
 }
 
-void Dispatcher::erase(std::string_view eventName, Inner& inner, Slot* slot) {
+void Dispatcher::erase(Inner& inner, Slot* slot) {
     if (slot) {
         inner.index.erase(slot->key.get());
         slot->type = nullptr;
-        slot->fn = nullptr;
-        slot->removedAt = inner.broadcasts;
+        slot->removedAt = ++inner.removals;
         ++inner.holes;
+        // Compacting costs the whole array: done once holes are half of it, it is amortised.
+        if (2 * inner.holes >= inner.slots.size()) inner.unsettled = true;
         // Last: freeing the list may run destructors of what its callables captured.
         slot->list = Counted<ListBox>();
-        // Compacting costs the whole array: done once holes are half of it, it is amortised.
-        if (inner.walking == 0 && 2 * inner.holes >= inner.slots.size()) compact(inner);
     }
-    if (inner.liveCount() != 0) return;
-    // A delivery may still hold a name's slots that the name no longer maps to; only drop these.
-    auto it = _listeners.find(eventName);
-    if (it != _listeners.end() && it->second.get() == &inner) {
-        eraseName(&inner);
-        _listeners.erase(it);
+    if (inner.liveCount() != 0 || !inner.listed) return;
+    auto it = _listeners.find(inner.name);
+    if (it == _listeners.end() || it->second.get() != &inner) return;
+    eraseName(&inner);
+    inner.listed = false;
+    inner.unsettled = true;
+    // A delivery or removal under way still uses the slots: the last hold frees them.
+    std::unique_ptr<Inner> owned = std::move(it->second);
+    _listeners.erase(it);
+    if (inner.busy != 0) (void)owned.release();
+}
+
+void Dispatcher::settle(Inner& inner) {
+    if (!inner.listed) {
+        delete &inner;
+        return;
     }
+    inner.unsettled = false;
+    if (2 * inner.holes >= inner.slots.size()) compact(inner);
 }
 
 void Dispatcher::compact(Inner& inner) {
-    if (inner.holes == 0) return;
     std::size_t w = 0;
     for (std::size_t r = 0; r < inner.slots.size(); ++r) {
         if (!inner.slots[r].live()) continue;

@@ -103,7 +103,7 @@ public:
 
 private:
     using KeyCell = engine::detail::Liveness;
-    using AnyFn = void (*)();  // a direct call, stored without its payload type
+    using AnyFn = void (*)();  // a slot's call, stored without its payload type
 
     // A handler list as stored, counted so that a delivery can keep a list it is calling alive
     // while a handler replaces it (a list being called is never changed in place).
@@ -149,17 +149,17 @@ private:
         T* p_ = nullptr;
     };
 
-    // One listener entry of a name: everything a broadcast reads for it, side by side. A list of
-    // one method or free function is also kept as its direct call (fn, self, alive), so that
-    // calling it reads only this slot and the two liveness cells.
+    // One listener entry of a name: everything a broadcast reads for it, side by side. Calling it
+    // is fn(self, sender, event) while `alive` names a live object: for a list of one method or
+    // free function its direct call (see EventHandler::directCall), else a call of the stored list.
     struct Slot {
         const std::type_info* type = nullptr;  // the list's payload type; null: removed (a hole)
-        AnyFn fn = nullptr;                    // the list's direct call, or null: call the list
+        AnyFn fn = nullptr;
         void* self = nullptr;
-        const KeyCell* alive = nullptr;        // the direct call's target, when it is an engine object
-        std::shared_ptr<KeyCell> key;          // keeps the key's identity unique while the slot exists
+        const KeyCell* alive = nullptr;  // the direct call's target; a cell that never dies otherwise
+        std::shared_ptr<KeyCell> key;    // keeps the key's identity unique while the slot exists
         Counted<ListBox> list;
-        std::uint64_t removedAt = 0;           // of a hole: the broadcast count of its name then
+        std::uint64_t removedAt = 0;  // of a hole: its name's count of removals, this one included
         [[nodiscard]] bool live() const noexcept { return type != nullptr; }
         template <class TEventData>
         [[nodiscard]] bool holds() const noexcept {
@@ -169,29 +169,34 @@ private:
         [[nodiscard]] EventHandler<TEventData>& handler() const noexcept {
             return static_cast<TypedList<TEventData>&>(*list).handler;
         }
-        // Takes the direct call of the list as it is now.
+        // Takes the call of the list as it is now.
         template <class TEventData>
         void refresh() noexcept {
-            const auto direct = handler<TEventData>().directCall();
-            fn = reinterpret_cast<AnyFn>(direct.fn);
-            self = direct.self;
-            alive = direct.alive;
+            if (const auto direct = handler<TEventData>().directCall(); direct.fn) {
+                fn = reinterpret_cast<AnyFn>(direct.fn);
+                self = direct.self;
+                alive = direct.alive ? direct.alive : alwaysAlive();
+            } else {
+                fn = reinterpret_cast<AnyFn>(&callList<TEventData>);
+                self = list.get();
+                alive = alwaysAlive();
+            }
         }
     };
+    static const KeyCell* alwaysAlive() noexcept { return globalListener().liveness().get(); }
 
     // The listeners of one name, in order of creation. A removed listener leaves a hole, so that
-    // positions stay valid while broadcasts walk them; holes are compacted when no broadcast is
-    // under way (at the end of one, or once they make up half of the slots).
+    // positions stay valid while broadcasts walk them. Holes are compacted once they make up half
+    // of the slots and nothing uses the name (see Hold).
     struct Inner {
-        // Not next to `walking`: the compiler would merge their updates in a broadcast into one
-        // wide load and store, which then waits for the two narrow stores of the broadcast before.
-        int refs = 0;
         std::string name;
         std::vector<Slot> slots;
         std::unordered_map<const KeyCell*, std::uint32_t> index;  // the live slot of each key
         std::uint32_t holes = 0;
-        int walking = 0;               // broadcasts under way
-        std::uint64_t broadcasts = 0;  // begun so far; dates the holes
+        int busy = 0;            // deliveries and removals under way
+        bool listed = true;      // false once the name has lost its last listener
+        bool unsettled = false;  // unlisted, or holes make up half of the slots (see settle)
+        std::uint64_t removals = 0;
         [[nodiscard]] std::size_t liveCount() const noexcept { return slots.size() - holes; }
         [[nodiscard]] Slot* find(const KeyCell* key) noexcept {
             auto it = index.find(key);
@@ -202,23 +207,31 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    using ListenerMap = std::unordered_map<std::string, Counted<Inner>, NameHash, std::equal_to<>>;
+    using ListenerMap = std::unordered_map<std::string, std::unique_ptr<Inner>, NameHash, std::equal_to<>>;
+
+    // Keeps a name's slots where they are while a delivery or a removal uses them: no compaction,
+    // and a name that loses its last listener meanwhile is freed only when the last hold ends.
+    // Ends even when a handler throws.
+    class Hold {
+    public:
+        explicit Hold(Inner& inner) noexcept : inner_(inner) { ++inner.busy; }
+        ~Hold() {
+            if (--inner_.busy == 0 && inner_.unsettled) settle(inner_);
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Inner& inner_;
+    };
 
     // One broadcast over a name's slots: the ones there when it began (slots added later lie past
-    // its end). No key is copied: a slot removed during the broadcast stays as a hole dated after
-    // its start, so the walk knows to look its key up again; compaction waits for the last walk.
-    // Ends even when a handler throws.
+    // its end). No key is copied: a slot removed during the broadcast is a hole dated after its
+    // start, so its key is looked up again at its turn.
     class Walk {
     public:
         explicit Walk(Inner& inner) noexcept
-            : inner_(inner), end_(inner.slots.size()), start_(++inner.broadcasts) {
-            ++inner.walking;
-        }
-        ~Walk() {
-            if (--inner_.walking == 0 && inner_.holes != 0) compact(inner_);
-        }
-        Walk(const Walk&) = delete;
-        Walk& operator=(const Walk&) = delete;
+            : inner_(inner), end_(inner.slots.size()), start_(inner.removals) {}
         [[nodiscard]] std::size_t end() const noexcept { return end_; }
         // The live slot that position `i` stands for now: its own, the one its key was added
         // again under after a removal during this walk, or null (removed, or a hole already when
@@ -226,7 +239,7 @@ private:
         [[nodiscard]] Slot* at(std::size_t i) const noexcept {
             Slot* s = &inner_.slots[i];
             if (s->live()) return s;
-            if (s->removedAt < start_) return nullptr;
+            if (s->removedAt <= start_) return nullptr;
             return inner_.find(s->key.get());
         }
 
@@ -266,12 +279,12 @@ private:
         const char* p = s.data();
         const std::size_t n = s.size();
         std::uint64_t seed = k0 ^ n, a = 0, b = 0;
-        if (n > 16) {
+        if (n - 8 <= 8) {  // 8 to 16 bytes, the usual case, with one test
+            a = load8(p);
+            b = load8(p + n - 8);
+        } else if (n > 16) {
             for (std::size_t i = 0; i + 16 < n; i += 16) seed = fold(load8(p + i) ^ k1, load8(p + i + 8) ^ seed);
             a = load8(p + n - 16);
-            b = load8(p + n - 8);
-        } else if (n >= 8) {
-            a = load8(p);
             b = load8(p + n - 8);
         } else if (n >= 4) {
             a = load4(p);
@@ -287,7 +300,8 @@ private:
         if (n != b.size()) return false;
         const char* x = a.data();
         const char* y = b.data();
-        if (n >= 8) {
+        if (n - 8 <= 8) return load8(x) == load8(y) && load8(x + n - 8) == load8(y + n - 8);
+        if (n > 16) {
             for (std::size_t i = 0; i + 8 < n; i += 8)
                 if (load8(x + i) != load8(y + i)) return false;
             return load8(x + n - 8) == load8(y + n - 8);
@@ -298,7 +312,6 @@ private:
         return true;
     }
     [[nodiscard]] Inner* findInner(std::string_view eventName) const noexcept {
-        if (nameIndex_.empty()) return nullptr;
         const std::uint64_t h = nameHash(eventName);
         for (std::size_t i = h & nameMask_;; i = (i + 1) & nameMask_) {
             const NameSlot& slot = nameIndex_[i];
@@ -310,21 +323,18 @@ private:
     Inner& innerFor(std::string_view eventName);
     static Slot& append(Inner& inner, const engine::Object& listener, ListBox* list);
     // Deletes `slot` when given (leaving a hole), then the name when it has no slots left.
-    void erase(std::string_view eventName, Inner& inner, Slot* slot);
+    void erase(Inner& inner, Slot* slot);
+    // What a hold leaves to do when it ends: free a name no longer listed, or compact its holes.
+    static void settle(Inner& inner);
     static void compact(Inner& inner);
     static void logMismatch(const char* where, const ListBox& list);
     void insertName(Inner* inner);
     void eraseName(const Inner* inner);
 
-    // Calls the list of a live slot that holds TEventData.
+    // The call of a slot whose list is not a single direct call: `self` is the list.
     template <class TEventData>
-    static void call(const Slot& slot, engine::Object* sender, Event<TEventData>& eventData) {
-        if (slot.fn) {
-            if (slot.alive && !slot.alive->target) return;  // the target object is gone
-            reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(slot.fn)(slot.self, sender, eventData);
-            return;
-        }
-        ListBox& list = *slot.list;
+    static void callList(void* self, engine::Object* sender, Event<TEventData>& eventData) {
+        ListBox& list = *static_cast<ListBox*>(self);
         const EventHandler<TEventData>& handler = static_cast<TypedList<TEventData>&>(list).handler;
         if (handler.callsDetached()) {
             handler.callSingle(sender, eventData);
@@ -332,6 +342,12 @@ private:
         }
         Counted<ListBox> keep(&list);  // a handler may replace the stored list while the others wait
         handler(sender, eventData);
+    }
+    // Calls a live slot that holds TEventData, unless its target is gone.
+    template <class TEventData>
+    static void call(const Slot& slot, engine::Object* sender, Event<TEventData>& eventData) {
+        if (!slot.alive->target) return;
+        reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(slot.fn)(slot.self, sender, eventData);
     }
     // A broadcast's step at position `i` when the quick case does not apply.
     template <class TEventData>
@@ -341,7 +357,7 @@ private:
                               Event<TEventData>& eventData);
 
     ListenerMap _listeners;
-    std::vector<NameSlot> nameIndex_;  // power-of-two size, at most half full; empty with no names
+    std::vector<NameSlot> nameIndex_;  // power-of-two size (at least 16), at most half full
     std::size_t nameMask_ = 0;
 };
 
@@ -374,38 +390,37 @@ void Dispatcher::remove(std::string_view eventName, const engine::Object& listen
                         const EventHandler<TEventData>& handler) {
     Inner* inner = findInner(eventName);
     if (!inner) return;
-    Counted<Inner> keep(inner);
+    Hold hold(*inner);
     if (Slot* slot = inner->find(keyOf(listener))) {
         if (!slot->template holds<TEventData>()) {
             logMismatch("[Dispatcher::remove<TEventData>]", *slot->list);
-        } else {
-            auto& stored = slot->template handler<TEventData>();
-            if (slot->list->refs == 1) {
-                stored -= handler;  // nobody is calling it: change it in place
-                if (stored.empty()) {
-                    erase(eventName, *inner, slot);
-                    return;
-                }
-            } else {
-                EventHandler<TEventData> shortened = stored - handler;
-                if (shortened.empty()) {
-                    erase(eventName, *inner, slot);
-                    return;
-                }
-                if (shortened.size() != stored.size())
-                    slot->list = Counted<ListBox>(new TypedList<TEventData>(std::move(shortened)));
-            }
-            slot->template refresh<TEventData>();
+            return;
         }
+        auto& stored = slot->template handler<TEventData>();
+        if (slot->list->refs == 1) {
+            stored -= handler;  // nobody is calling it: change it in place
+            if (stored.empty()) {
+                erase(*inner, slot);
+                return;
+            }
+        } else {
+            EventHandler<TEventData> shortened = stored - handler;
+            if (shortened.empty()) {
+                erase(*inner, slot);
+                return;
+            }
+            if (shortened.size() != stored.size())
+                slot->list = Counted<ListBox>(new TypedList<TEventData>(std::move(shortened)));
+        }
+        slot->template refresh<TEventData>();
     }
-    erase(eventName, *inner, nullptr);
 }
 
 template <class TEventData>
 void Dispatcher::dispatch(engine::Object* sender, Event<TEventData>& eventData, bool localPropagation) {
-    Inner* found = findInner(eventData.eventName());
-    if (!found) return;
-    Counted<Inner> inner(found);  // the name may lose its last listener during the delivery
+    Inner* inner = findInner(eventData.eventName());
+    if (!inner) return;
+    Hold hold(*inner);  // the name may lose its last listener during the delivery
     if (localPropagation) {
         if (!sender) return;
         if (Slot* slot = inner->find(keyOf(*sender))) {
@@ -417,12 +432,12 @@ void Dispatcher::dispatch(engine::Object* sender, Event<TEventData>& eventData, 
         return;
     }
     const std::type_info* const type = &typeid(TEventData);
-    Walk walk(*inner);
+    const Walk walk(*inner);
     for (std::size_t i = 0, end = walk.end(); i < end; ++i) {
-        // The slots are read again at every step: a handler may have added some (moving them).
+        // Read again at every step: a handler may have added slots (moving them).
         const Slot& s = inner->slots[i];
-        // The usual case: a live listener with one method of the payload type, whose target lives.
-        if (s.type == type && s.fn && s.key->target && (!s.alive || s.alive->target)) [[likely]] {
+        // The usual case: a live listener of the payload type whose target lives.
+        if (s.type == type && s.key->target && s.alive->target) [[likely]] {
             reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(s.fn)(s.self, sender, eventData);
             continue;
         }
@@ -436,7 +451,7 @@ void Dispatcher::visit(Inner& inner, const Walk& walk, std::size_t i, engine::Ob
     Slot* slot = walk.at(i);
     if (!slot) return;  // removed before its turn
     if (!slot->key->target) {
-        erase(inner.name, inner, slot);  // the listener was destroyed: its handlers go with it
+        erase(inner, slot);  // the listener was destroyed: its handlers go with it
         return;
     }
     if (slot->template holds<TEventData>())
@@ -448,9 +463,9 @@ void Dispatcher::visit(Inner& inner, const Walk& walk, std::size_t i, engine::Ob
 template <class TEventData>
 void Dispatcher::propagate(engine::SceneObject* sender, Event<TEventData>& eventData) {
     if (!sender) return;
-    Inner* found = findInner(eventData.eventName());
-    if (!found) return;
-    Counted<Inner> innerDict(found);
+    Inner* innerDict = findInner(eventData.eventName());
+    if (!innerDict) return;
+    Hold hold(*innerDict);
     engine::Ref<engine::SceneObject> self(sender);
     if (Slot* slot = innerDict->find(keyOf(*sender))) {
         if (!slot->template holds<TEventData>()) {

@@ -33,14 +33,14 @@ std::size_t Dispatcher::listenerCount(std::string_view eventName) const {
 
 bool Dispatcher::hasListener(std::string_view eventName, const engine::Object& listener) const {
     Inner* inner = findInner(eventName);
-    return inner && inner->find(keyOf(listener)) != nullptr;
+    return inner && inner->find(keyOf(listener)) != kNone;
 }
 
 std::size_t Dispatcher::handlerCount(std::string_view eventName, const engine::Object& listener) const {
     Inner* inner = findInner(eventName);
     if (!inner) return 0;
-    const Slot* slot = inner->find(keyOf(listener));
-    return slot ? slot->list->size() : 0;
+    const std::size_t i = inner->find(keyOf(listener));
+    return i == kNone ? 0 : inner->entries[i].list->size();
 }
 
 Dispatcher::Inner& Dispatcher::innerFor(std::string_view eventName) {
@@ -94,27 +94,36 @@ void Dispatcher::rebuildNameIndex() {
     }
 }
 
-Dispatcher::Slot& Dispatcher::append(Inner& inner, const engine::Object& listener, ListBox* list) {
+std::size_t Dispatcher::append(Inner& inner, const engine::Object& listener, ListBox* list) {
     Counted<ListBox> owned(list);
-    const auto at = static_cast<std::uint32_t>(inner.slots.size());
-    Slot& slot = inner.slots.emplace_back();
-    slot.type = list->type;
-    slot.key = listener.liveness();
-    slot.list = std::move(owned);
-    inner.index[slot.key.get()] = at;
-    return slot;
+    const auto at = static_cast<std::uint32_t>(inner.size());
+    if (at == 0)
+        inner.type = list->type;
+    else if (!sameType(inner.type, *list->type))
+        ++inner.others;
+    Entry& entry = inner.entries.emplace_back();
+    entry.type = list->type;
+    entry.key = listener.liveness();
+    entry.list = std::move(owned);
+    inner.calls.emplace_back().key = entry.key.get();
+    inner.index[entry.key.get()] = at;
+    return at;
 }
 
-void Dispatcher::erase(Inner& inner, Slot* slot) {
-    if (slot) {
-        inner.index.erase(slot->key.get());
-        slot->type = nullptr;
-        slot->removedAt = ++inner.removals;
-        ++inner.holes;
-        // Compacting costs the whole array: done once holes are half of it, it is amortised.
-        if (2 * inner.holes >= inner.slots.size()) inner.unsettled = true;
-        // Last: freeing the list may run destructors of what its callables captured.
-        slot->list = Counted<ListBox>();
+void Dispatcher::erase(Inner& inner, std::size_t i) {
+    Entry& entry = inner.entries[i];
+    inner.index.erase(entry.key.get());
+    if (!sameType(inner.type, *entry.type)) --inner.others;
+    entry.type = nullptr;
+    entry.removedAt = ++inner.removals;
+    inner.calls[i] = Call{nullptr, nullptr, nullptr, deadCell()};
+    ++inner.holes;
+    // Compacting costs the whole array: done once holes are half of it, it is amortised.
+    if (2 * inner.holes >= inner.size()) inner.unsettled = true;
+    {
+        // Freeing the list may run destructors of what its callables captured: nothing of the
+        // entry is used afterwards (its array may move meanwhile).
+        const Counted<ListBox> list = std::move(entry.list);
     }
     if (inner.liveCount() != 0 || !inner.listed) return;
     auto it = _listeners.find(inner.name);
@@ -122,7 +131,7 @@ void Dispatcher::erase(Inner& inner, Slot* slot) {
     eraseName(&inner);
     inner.listed = false;
     inner.unsettled = true;
-    // A delivery or removal under way still uses the slots: the last hold frees them.
+    // A delivery or removal under way still uses the entries: the last hold frees them.
     std::unique_ptr<Inner> owned = std::move(it->second);
     _listeners.erase(it);
     if (inner.busy != 0) (void)owned.release();
@@ -134,20 +143,22 @@ void Dispatcher::settle(Inner& inner) {
         return;
     }
     inner.unsettled = false;
-    if (2 * inner.holes >= inner.slots.size()) compact(inner);
+    if (2 * inner.holes >= inner.size()) compact(inner);
 }
 
 void Dispatcher::compact(Inner& inner) {
     std::size_t w = 0;
-    for (std::size_t r = 0; r < inner.slots.size(); ++r) {
-        if (!inner.slots[r].live()) continue;
+    for (std::size_t r = 0; r < inner.size(); ++r) {
+        if (!inner.entries[r].type) continue;
         if (w != r) {
-            inner.slots[w] = std::move(inner.slots[r]);
-            inner.index[inner.slots[w].key.get()] = static_cast<std::uint32_t>(w);
+            inner.entries[w] = std::move(inner.entries[r]);
+            inner.calls[w] = inner.calls[r];
+            inner.index[inner.entries[w].key.get()] = static_cast<std::uint32_t>(w);
         }
         ++w;
     }
-    inner.slots.resize(w);
+    inner.entries.resize(w);
+    inner.calls.resize(w);
     inner.holes = 0;
 }
 

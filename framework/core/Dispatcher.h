@@ -149,58 +149,76 @@ private:
         T* p_ = nullptr;
     };
 
-    // One listener entry of a name: everything a broadcast reads for it, side by side. Calling it
-    // is fn(self, sender, event) while `alive` names a live object: for a list of one method or
-    // free function its direct call (see EventHandler::directCall), else a call of the stored list.
-    struct Slot {
-        const std::type_info* type = nullptr;  // the list's payload type; null: removed (a hole)
+    // A listener entry of a name lives in two parallel arrays at one position: what a broadcast
+    // reads (its call: 32 bytes, two to a cache line) and the rest.
+    //
+    // A call is fn(self, sender, event), made while `key` and `alive` name live objects: for a
+    // list of one method or free function its direct call (see EventHandler::directCall), else a
+    // call of the stored list.
+    struct Call {
         AnyFn fn = nullptr;
         void* self = nullptr;
         const KeyCell* alive = nullptr;  // the direct call's target; a cell that never dies otherwise
-        std::shared_ptr<KeyCell> key;    // keeps the key's identity unique while the slot exists
+        const KeyCell* key = nullptr;    // the listener; a dead cell for a removed entry (a hole)
+    };
+    struct Entry {
+        const std::type_info* type = nullptr;  // the list's payload type; null: a hole
+        std::shared_ptr<KeyCell> key;          // keeps the key's identity unique while the entry exists
         Counted<ListBox> list;
         std::uint64_t removedAt = 0;  // of a hole: its name's count of removals, this one included
-        [[nodiscard]] bool live() const noexcept { return type != nullptr; }
-        template <class TEventData>
-        [[nodiscard]] bool holds() const noexcept {
-            return type == &typeid(TEventData) || (type && *type == typeid(TEventData));
-        }
-        template <class TEventData>
-        [[nodiscard]] EventHandler<TEventData>& handler() const noexcept {
-            return static_cast<TypedList<TEventData>&>(*list).handler;
-        }
-        // Takes the call of the list as it is now.
-        template <class TEventData>
-        void refresh() noexcept {
-            if (const auto direct = handler<TEventData>().directCall(); direct.fn) {
-                fn = reinterpret_cast<AnyFn>(direct.fn);
-                self = direct.self;
-                alive = direct.alive ? direct.alive : alwaysAlive();
-            } else {
-                fn = reinterpret_cast<AnyFn>(&callList<TEventData>);
-                self = list.get();
-                alive = alwaysAlive();
-            }
-        }
     };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     static const KeyCell* alwaysAlive() noexcept { return globalListener().liveness().get(); }
+    static const KeyCell* deadCell() noexcept {
+        static const KeyCell dead;
+        return &dead;
+    }
+    [[nodiscard]] static bool sameType(const std::type_info* a, const std::type_info& b) noexcept {
+        return a == &b || (a && *a == b);
+    }
 
     // The listeners of one name, in order of creation. A removed listener leaves a hole, so that
     // positions stay valid while broadcasts walk them. Holes are compacted once they make up half
-    // of the slots and nothing uses the name (see Hold).
+    // of the entries and nothing uses the name (see Hold).
     struct Inner {
         std::string name;
-        std::vector<Slot> slots;
-        std::unordered_map<const KeyCell*, std::uint32_t> index;  // the live slot of each key
+        std::vector<Call> calls;
+        std::vector<Entry> entries;
+        std::unordered_map<const KeyCell*, std::uint32_t> index;  // the live entry of each key
+        const std::type_info* type = nullptr;  // the payload type of the name's first list
+        std::uint32_t others = 0;              // live entries of another payload type than `type`
         std::uint32_t holes = 0;
         int busy = 0;            // deliveries and removals under way
         bool listed = true;      // false once the name has lost its last listener
-        bool unsettled = false;  // unlisted, or holes make up half of the slots (see settle)
+        bool unsettled = false;  // unlisted, or holes make up half of the entries (see settle)
         std::uint64_t removals = 0;
-        [[nodiscard]] std::size_t liveCount() const noexcept { return slots.size() - holes; }
-        [[nodiscard]] Slot* find(const KeyCell* key) noexcept {
+        [[nodiscard]] std::size_t size() const noexcept { return calls.size(); }
+        [[nodiscard]] std::size_t liveCount() const noexcept { return calls.size() - holes; }
+        [[nodiscard]] std::size_t find(const KeyCell* key) const noexcept {
             auto it = index.find(key);
-            return it == index.end() ? nullptr : &slots[it->second];
+            return it == index.end() ? kNone : it->second;
+        }
+        template <class TEventData>
+        [[nodiscard]] bool holds(std::size_t i) const noexcept {
+            return sameType(entries[i].type, typeid(TEventData));
+        }
+        template <class TEventData>
+        [[nodiscard]] EventHandler<TEventData>& handler(std::size_t i) const noexcept {
+            return static_cast<TypedList<TEventData>&>(*entries[i].list).handler;
+        }
+        // Takes the call of the list at `i` as it is now.
+        template <class TEventData>
+        void refresh(std::size_t i) noexcept {
+            Call& c = calls[i];
+            if (const auto direct = handler<TEventData>(i).directCall(); direct.fn) {
+                c.fn = reinterpret_cast<AnyFn>(direct.fn);
+                c.self = direct.self;
+                c.alive = direct.alive ? direct.alive : alwaysAlive();
+            } else {
+                c.fn = reinterpret_cast<AnyFn>(&callList<TEventData>);
+                c.self = entries[i].list.get();
+                c.alive = alwaysAlive();
+            }
         }
     };
     struct NameHash {
@@ -209,9 +227,9 @@ private:
     };
     using ListenerMap = std::unordered_map<std::string, std::unique_ptr<Inner>, NameHash, std::equal_to<>>;
 
-    // Keeps a name's slots where they are while a delivery or a removal uses them: no compaction,
-    // and a name that loses its last listener meanwhile is freed only when the last hold ends.
-    // Ends even when a handler throws.
+    // Keeps a name's entries where they are while a delivery or a removal uses them: no
+    // compaction, and a name that loses its last listener meanwhile is freed only when the last
+    // hold ends. Ends even when a handler throws.
     class Hold {
     public:
         explicit Hold(Inner& inner) noexcept : inner_(inner) { ++inner.busy; }
@@ -225,26 +243,26 @@ private:
         Inner& inner_;
     };
 
-    // One broadcast over a name's slots: the ones there when it began (slots added later lie past
-    // its end). No key is copied: a slot removed during the broadcast is a hole dated after its
-    // start, so its key is looked up again at its turn.
+    // One broadcast over a name's entries: the ones there when it began (entries added later lie
+    // past its end). No key is copied: an entry removed during the broadcast is a hole dated after
+    // its start, so its key is looked up again at its turn.
     class Walk {
     public:
-        explicit Walk(Inner& inner) noexcept
-            : inner_(inner), end_(inner.slots.size()), start_(inner.removals) {}
+        explicit Walk(const Inner& inner) noexcept
+            : inner_(inner), end_(inner.size()), start_(inner.removals) {}
         [[nodiscard]] std::size_t end() const noexcept { return end_; }
-        // The live slot that position `i` stands for now: its own, the one its key was added
-        // again under after a removal during this walk, or null (removed, or a hole already when
+        // The live entry that position `i` stands for now: its own, the one its key was added
+        // again under after a removal during this walk, or kNone (removed, or a hole already when
         // the walk began).
-        [[nodiscard]] Slot* at(std::size_t i) const noexcept {
-            Slot* s = &inner_.slots[i];
-            if (s->live()) return s;
-            if (s->removedAt <= start_) return nullptr;
-            return inner_.find(s->key.get());
+        [[nodiscard]] std::size_t at(std::size_t i) const noexcept {
+            const Entry& e = inner_.entries[i];
+            if (e.type) return i;
+            if (e.removedAt <= start_) return kNone;
+            return inner_.find(e.key.get());
         }
 
     private:
-        Inner& inner_;
+        const Inner& inner_;
         std::size_t end_;
         std::uint64_t start_;
     };
@@ -321,9 +339,10 @@ private:
     }
     void rebuildNameIndex();
     Inner& innerFor(std::string_view eventName);
-    static Slot& append(Inner& inner, const engine::Object& listener, ListBox* list);
-    // Deletes `slot` when given (leaving a hole), then the name when it has no slots left.
-    void erase(Inner& inner, Slot* slot);
+    // Adds an entry for `listener` holding `list`; returns its position. Its call is still to be set.
+    static std::size_t append(Inner& inner, const engine::Object& listener, ListBox* list);
+    // Deletes the entry at `i` (leaving a hole), then the name when it has no entries left.
+    void erase(Inner& inner, std::size_t i);
     // What a hold leaves to do when it ends: free a name no longer listed, or compact its holes.
     static void settle(Inner& inner);
     static void compact(Inner& inner);
@@ -331,7 +350,7 @@ private:
     void insertName(Inner* inner);
     void eraseName(const Inner* inner);
 
-    // The call of a slot whose list is not a single direct call: `self` is the list.
+    // The call of an entry whose list is not a single direct call: `self` is the list.
     template <class TEventData>
     static void callList(void* self, engine::Object* sender, Event<TEventData>& eventData) {
         ListBox& list = *static_cast<ListBox*>(self);
@@ -343,11 +362,11 @@ private:
         Counted<ListBox> keep(&list);  // a handler may replace the stored list while the others wait
         handler(sender, eventData);
     }
-    // Calls a live slot that holds TEventData, unless its target is gone.
+    // Makes the call of a live entry that holds TEventData, unless its target is gone.
     template <class TEventData>
-    static void call(const Slot& slot, engine::Object* sender, Event<TEventData>& eventData) {
-        if (!slot.alive->target) return;
-        reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(slot.fn)(slot.self, sender, eventData);
+    static void call(const Call& c, engine::Object* sender, Event<TEventData>& eventData) {
+        if (!c.alive->target) return;
+        reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(c.fn)(c.self, sender, eventData);
     }
     // A broadcast's step at position `i` when the quick case does not apply.
     template <class TEventData>
@@ -368,21 +387,23 @@ void Dispatcher::add(std::string_view eventName, const engine::Object& listener,
                      const EventHandler<TEventData>& handler) {
     if (handler.empty()) return;
     Inner& inner = innerFor(eventName);
-    Slot* slot = inner.find(keyOf(listener));
-    if (!slot) {
-        append(inner, listener, new TypedList<TEventData>(handler)).template refresh<TEventData>();
+    std::size_t i = inner.find(keyOf(listener));
+    if (i == kNone) {
+        i = append(inner, listener, new TypedList<TEventData>(handler));
+        inner.template refresh<TEventData>(i);
         return;
     }
-    if (!slot->template holds<TEventData>()) {
-        logMismatch("[Dispatcher::add<TEventData>]", *slot->list);
+    Entry& entry = inner.entries[i];
+    if (!inner.template holds<TEventData>(i)) {
+        logMismatch("[Dispatcher::add<TEventData>]", *entry.list);
         return;
     }
-    auto& stored = slot->template handler<TEventData>();
-    if (slot->list->refs == 1)
+    auto& stored = inner.template handler<TEventData>(i);
+    if (entry.list->refs == 1)
         stored += handler;  // nobody is calling it: change it in place
     else
-        slot->list = Counted<ListBox>(new TypedList<TEventData>(stored + handler));
-    slot->template refresh<TEventData>();
+        entry.list = Counted<ListBox>(new TypedList<TEventData>(stored + handler));
+    inner.template refresh<TEventData>(i);
 }
 
 template <class TEventData>
@@ -391,29 +412,30 @@ void Dispatcher::remove(std::string_view eventName, const engine::Object& listen
     Inner* inner = findInner(eventName);
     if (!inner) return;
     Hold hold(*inner);
-    if (Slot* slot = inner->find(keyOf(listener))) {
-        if (!slot->template holds<TEventData>()) {
-            logMismatch("[Dispatcher::remove<TEventData>]", *slot->list);
+    const std::size_t i = inner->find(keyOf(listener));
+    if (i == kNone) return;
+    Entry& entry = inner->entries[i];
+    if (!inner->template holds<TEventData>(i)) {
+        logMismatch("[Dispatcher::remove<TEventData>]", *entry.list);
+        return;
+    }
+    auto& stored = inner->template handler<TEventData>(i);
+    if (entry.list->refs == 1) {
+        stored -= handler;  // nobody is calling it: change it in place
+        if (stored.empty()) {
+            erase(*inner, i);
             return;
         }
-        auto& stored = slot->template handler<TEventData>();
-        if (slot->list->refs == 1) {
-            stored -= handler;  // nobody is calling it: change it in place
-            if (stored.empty()) {
-                erase(*inner, slot);
-                return;
-            }
-        } else {
-            EventHandler<TEventData> shortened = stored - handler;
-            if (shortened.empty()) {
-                erase(*inner, slot);
-                return;
-            }
-            if (shortened.size() != stored.size())
-                slot->list = Counted<ListBox>(new TypedList<TEventData>(std::move(shortened)));
+    } else {
+        EventHandler<TEventData> shortened = stored - handler;
+        if (shortened.empty()) {
+            erase(*inner, i);
+            return;
         }
-        slot->template refresh<TEventData>();
+        if (shortened.size() != stored.size())
+            entry.list = Counted<ListBox>(new TypedList<TEventData>(std::move(shortened)));
     }
+    inner->template refresh<TEventData>(i);
 }
 
 template <class TEventData>
@@ -423,22 +445,28 @@ void Dispatcher::dispatch(engine::Object* sender, Event<TEventData>& eventData, 
     Hold hold(*inner);  // the name may lose its last listener during the delivery
     if (localPropagation) {
         if (!sender) return;
-        if (Slot* slot = inner->find(keyOf(*sender))) {
-            if (slot->template holds<TEventData>())
-                call(*slot, sender, eventData);
-            else
-                logMismatch("[Dispatcher::dispatch]", *slot->list);
-        }
+        const std::size_t i = inner->find(keyOf(*sender));
+        if (i == kNone) return;
+        if (inner->template holds<TEventData>(i))
+            call(inner->calls[i], sender, eventData);
+        else
+            logMismatch("[Dispatcher::dispatch]", *inner->entries[i].list);
         return;
     }
-    const std::type_info* const type = &typeid(TEventData);
     const Walk walk(*inner);
-    for (std::size_t i = 0, end = walk.end(); i < end; ++i) {
-        // Read again at every step: a handler may have added slots (moving them).
-        const Slot& s = inner->slots[i];
-        // The usual case: a live listener of the payload type whose target lives.
-        if (s.type == type && s.key->target && s.alive->target) [[likely]] {
-            reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(s.fn)(s.self, sender, eventData);
+    const std::size_t end = walk.end();
+    // Unless every live entry holds the payload type (the usual case), each is looked at in full.
+    // An entry keeps its type while it lives, so this holds for the whole walk.
+    if (inner->others != 0 || !sameType(inner->type, typeid(TEventData))) {
+        for (std::size_t i = 0; i < end; ++i) visit(*inner, walk, i, sender, eventData);
+        return;
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        // Read again at every step: a handler may have added entries (moving them).
+        const Call& c = inner->calls[i];
+        // The usual case: a live listener whose target lives.
+        if (c.key->target && c.alive->target) [[likely]] {
+            reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(c.fn)(c.self, sender, eventData);
             continue;
         }
         visit(*inner, walk, i, sender, eventData);
@@ -448,16 +476,16 @@ void Dispatcher::dispatch(engine::Object* sender, Event<TEventData>& eventData, 
 template <class TEventData>
 void Dispatcher::visit(Inner& inner, const Walk& walk, std::size_t i, engine::Object* sender,
                        Event<TEventData>& eventData) {
-    Slot* slot = walk.at(i);
-    if (!slot) return;  // removed before its turn
-    if (!slot->key->target) {
-        erase(inner, slot);  // the listener was destroyed: its handlers go with it
+    const std::size_t at = walk.at(i);
+    if (at == kNone) return;  // removed before its turn
+    if (!inner.entries[at].key->target) {
+        erase(inner, at);  // the listener was destroyed: its handlers go with it
         return;
     }
-    if (slot->template holds<TEventData>())
-        call(*slot, sender, eventData);
+    if (inner.template holds<TEventData>(at))
+        call(inner.calls[at], sender, eventData);
     else
-        logMismatch("[Dispatcher::dispatch]", *slot->list);
+        logMismatch("[Dispatcher::dispatch]", *inner.entries[at].list);
 }
 
 template <class TEventData>
@@ -467,12 +495,12 @@ void Dispatcher::propagate(engine::SceneObject* sender, Event<TEventData>& event
     if (!innerDict) return;
     Hold hold(*innerDict);
     engine::Ref<engine::SceneObject> self(sender);
-    if (Slot* slot = innerDict->find(keyOf(*sender))) {
-        if (!slot->template holds<TEventData>()) {
-            logMismatch("[Dispatcher::propagate]", *slot->list);
+    if (const std::size_t i = innerDict->find(keyOf(*sender)); i != kNone) {
+        if (!innerDict->template holds<TEventData>(i)) {
+            logMismatch("[Dispatcher::propagate]", *innerDict->entries[i].list);
             return;
         }
-        call(*slot, sender, eventData);
+        call(innerDict->calls[i], sender, eventData);
         engine::SceneObject* parent = self ? self->parent() : nullptr;
         if (parent && !eventData.stopPropagate()) propagateRecursively(sender, *innerDict, parent, eventData);
         return;
@@ -486,9 +514,9 @@ void Dispatcher::propagateRecursively(engine::SceneObject* sender, Inner& innerD
                                       engine::SceneObject* listener, Event<TEventData>& eventData) {
     engine::Ref<engine::SceneObject> at(listener);
     while (engine::SceneObject* current = at.get()) {
-        Slot* slot = innerDict.find(keyOf(*current));
-        if (slot && slot->template holds<TEventData>()) {
-            call(*slot, sender, eventData);
+        const std::size_t i = innerDict.find(keyOf(*current));
+        if (i != kNone && innerDict.template holds<TEventData>(i)) {
+            call(innerDict.calls[i], sender, eventData);
             if (eventData.stopPropagate()) return;
         }
         // A handler that destroyed this ancestor ends the walk: its parent link is gone.

@@ -23,12 +23,13 @@
 // is destroyed without doing so is no longer called (its entry is dropped when a delivery meets
 // it), and neither is a handler bound to a destroyed component.
 //
-// Costs: a broadcast reads the listeners of its name from one array, copies nothing and allocates
-// nothing; a listener whose list is a single method or free function costs one indirect call.
-// Adding and removing are amortised constant time (a removed entry leaves a hole that is compacted
-// once holes make up half of a name's entries, or when a broadcast ends; a handler list is changed
-// in place unless a delivery is calling it). Removing a handler searches its listener's list from
-// the end.
+// Costs: a broadcast finds its name with one hash lookup, then reads 32 bytes per listener from
+// one array (and the liveness of the listener and of the handler's target); it copies nothing and
+// allocates nothing. A listener whose list is a single method (non-virtual, or fixed with
+// EventHandler::bind) costs one indirect call. Adding and removing are amortised constant time (a
+// removed entry leaves a hole that is compacted once holes make up half of a name's entries and
+// no delivery is under way; a handler list is changed in place unless a delivery is calling it).
+// Removing a handler searches its listener's list from the end.
 
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"

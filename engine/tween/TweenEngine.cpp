@@ -18,6 +18,9 @@ namespace {
 constexpr float kTimeEpsilon = 1e-5f;
 // A tween whose cycles are far shorter than a frame runs at most this many cycles per update.
 constexpr int kMaxCyclesPerUpdate = 1000;
+// How far ahead of the update the targets' cells and then the targets are fetched.
+constexpr std::size_t kCellsAhead = 16;
+constexpr std::size_t kTargetsAhead = 8;
 
 std::atomic<std::uint32_t> g_nextSerial{1};
 
@@ -133,6 +136,7 @@ void TweenEngine::update() {
     // Tweens made by callbacks during this update start in the next one.
     const std::size_t n = hot_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        prefetchAhead(i, n);
         Hot& h = hot_[i];
         if (h.flags & kDead) continue;
         if (!alive(i)) {
@@ -147,7 +151,8 @@ void TweenEngine::update() {
             const float e = h.elapsed + dt;
             if (h.duration > 0 && e + kTimeEpsilon < h.duration) {
                 h.elapsed = e;
-                if (!applyStraight(i, e / h.duration)) applyAt(i, e / h.duration);
+                const float t = e / h.duration;
+                if (!applyStraight(h, t) && !applyStraightValue(i, t)) applyAt(i, t);
                 continue;
             }
         }
@@ -155,6 +160,24 @@ void TweenEngine::update() {
     }
     --busy_;
     if (busy_ == 0 && deadCount_ > 0) compact();
+}
+
+void TweenEngine::prefetchAhead(std::size_t i, std::size_t n) const {
+    // What a tween touches besides its hot entry sits in other heap blocks (the target's liveness
+    // cell, the transform or the accessor), so it is fetched some tweens ahead: the cell first,
+    // then, once the cell says the target lives, what the write will touch.
+    if (i + kCellsAhead < n)
+        if (const detail::Liveness* cell = hot_[i + kCellsAhead].alive) __builtin_prefetch(cell);
+    if (i + kTargetsAhead >= n) return;
+    const Hot& h = hot_[i + kTargetsAhead];
+    if (h.alive && !h.alive->target) return;
+    if (h.kind == Kind::Generic) {
+        const char* a = reinterpret_cast<const char*>(h.accessor);
+        __builtin_prefetch(a);
+        __builtin_prefetch(a + 64);
+    } else if (h.transform) {
+        __builtin_prefetch(&h.transform->localPosition(), 1);
+    }
 }
 
 void TweenEngine::advance(std::size_t i, float dt) {
@@ -261,32 +284,36 @@ bool TweenEngine::start(std::size_t i) {
     return true;
 }
 
-bool TweenEngine::applyStraight(std::size_t i, float t) {
-    // Moves, scales and plain values in the middle of a cycle are most of what runs in a frame:
-    // ease, lerp and write from the hot entry alone, without the general path's switches.
+namespace {
+// The point of a straight line at normalised cycle time t, after the ease.
+Vector3 onLine(const float* l, Ease ease, bool backward, float t) {
+    const float e = Ease::evaluate(ease, backward ? 1.0f - t : t);
+    return {l[0] + (l[3] - l[0]) * e, l[1] + (l[4] - l[1]) * e, l[2] + (l[5] - l[2]) * e};
+}
+}  // namespace
+
+// Moves, scales and plain values in the middle of a cycle are most of what runs in a frame:
+// ease, lerp and write from the hot entry alone, without the general path's switches.
+bool TweenEngine::applyStraight(const Hot& h, float t) {
+    if (h.lineSize == 0 || h.kind == Kind::Generic) return false;
+    const Vector3 v = onLine(h.line, h.ease, h.loopType == LoopType::Yoyo && (h.completedLoops & 1), t);
+    if (h.kind == Kind::Scale)
+        h.transform->setLocalScale(v);
+    else if (h.flags & kLocal)
+        h.transform->setLocalPosition(v);
+    else
+        h.transform->setPosition(v);
+    return true;
+}
+
+bool TweenEngine::applyStraightValue(std::size_t i, float t) {
     const Hot& h = hot_[i];
-    if (h.lineSize == 0) return false;
-    const bool backward = h.loopType == LoopType::Yoyo && (h.completedLoops & 1);
-    const float e = Ease::evaluate(h.ease, backward ? 1.0f - t : t);
-    const float* l = h.line;
-    const Vector3 v(l[0] + (l[3] - l[0]) * e, l[1] + (l[4] - l[1]) * e, l[2] + (l[5] - l[2]) * e);
-    switch (h.kind) {
-        case Kind::Scale:
-            h.transform->setLocalScale(v);
-            return true;
-        case Kind::Move:
-            if (h.flags & kLocal)
-                h.transform->setLocalPosition(v);
-            else
-                h.transform->setPosition(v);
-            return true;
-        default: {
-            TweenAccessor* a = h.accessor;
-            const float packed[4] = {v.x, v.y, v.z, 0};
-            callAccessor(i, "setter", [&] { a->set(packed); });
-            return true;
-        }
-    }
+    if (h.lineSize == 0 || h.kind != Kind::Generic) return false;
+    const Vector3 v = onLine(h.line, h.ease, h.loopType == LoopType::Yoyo && (h.completedLoops & 1), t);
+    TweenAccessor* a = h.accessor;
+    const float packed[4] = {v.x, v.y, v.z, 0};
+    callAccessor(i, "setter", [&] { a->set(packed); });
+    return true;
 }
 
 bool TweenEngine::applyAt(std::size_t i, float t) {

@@ -188,12 +188,15 @@ private:
     };
 
     [[nodiscard]] long find(const Tween& t) const;  // record index or -1
+    void prefetchAhead(std::size_t i, std::size_t n) const;
     void advance(std::size_t i, float dt);
     bool start(std::size_t i);
     // Writes the value at normalised cycle time `t`; false when the tween ended meanwhile.
     bool applyAt(std::size_t i, float t);
-    // The same in mid-cycle for the kinds with a straight line (lineSize); false for the others.
-    bool applyStraight(std::size_t i, float t);
+    // The same in mid-cycle for the kinds with a straight line (lineSize): moves and scales, and
+    // values of generic tweens; false for the others.
+    static bool applyStraight(const Hot& h, float t);
+    bool applyStraightValue(std::size_t i, float t);
     void compute(const Hot& h, const Cold& c, float eased, float* out) const;
     bool write(std::size_t i, const float* value);
     bool read(std::size_t i, float* out);

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -105,7 +106,70 @@ bool holds(const fs::path& path, const JournalEntry& e) {
     }
 }
 
+
+// A commit's temporary file: "<file>.c<n>.tmp" for the commit numbered n, so that no commit ever
+// writes over the temporary files an earlier one may still need; "<file>.tmp" for the journals of
+// older builds (number 0).
+fs::path temporaryFor(const fs::path& path, std::uint64_t number) {
+    if (number == 0) return FileSystem::temporaryPathFor(path);
+    fs::path tmp = path;
+    tmp += fmt::format(".c{0}.tmp", number);
+    return tmp;
+}
+
+std::vector<JournalEntry> readJournal(const fs::path& path, bool& damaged) {
+    std::vector<JournalEntry> entries;
+    std::string text;
+    try {
+        text = FileSystem::readText(path, kMaxJournalBytes);
+    } catch (const std::exception& e) {
+        Log::errorFormat("[FileCommit::recover] {0}", e.what());
+    }
+    damaged = !parseJournal(text, entries);
+    if (damaged) entries.clear();
+    return entries;
+}
+
+// Whether any temporary file a journal names is still there: its commit stopped before its
+// renames were all done.
+bool unfinished(const fs::path& root, const FileCommit::Journal& j) {
+    bool damaged = false;
+    const auto entries = readJournal(j.path, damaged);
+    std::error_code ec;
+    for (const auto& e : entries)
+        if (fs::exists(temporaryFor(root / e.target, j.number), ec)) return true;
+    return damaged && !j.durable;
+}
+
 }  // namespace
+
+std::vector<FileCommit::Journal> FileCommit::journalsIn(const fs::path& root, const fs::path& journal) {
+    std::vector<Journal> out;
+    const fs::path base = root / journal;
+    const std::string name = base.filename().string();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(base.parent_path(), ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.compare(0, name.size(), name) != 0 || !entry.is_regular_file(ec)) continue;
+        Journal j{entry.path(), 0, false};
+        std::string rest = file.substr(name.size());
+        if (!rest.empty()) {
+            constexpr std::string_view kDurable = ".durable";
+            if (rest.size() > kDurable.size() && rest.compare(rest.size() - kDurable.size(), kDurable.size(), kDurable) == 0) {
+                j.durable = true;
+                rest.resize(rest.size() - kDurable.size());
+            }
+            if (rest.size() < 2 || rest[0] != '-' ||
+                rest.find_first_not_of("0123456789", 1) != std::string::npos || rest.size() > 19)
+                continue;
+            j.number = std::stoull(rest.substr(1));
+            if (j.number == 0) continue;
+        }
+        out.push_back(std::move(j));
+    }
+    std::sort(out.begin(), out.end(), [](const Journal& a, const Journal& b) { return a.number < b.number; });
+    return out;
+}
 
 std::uint64_t FileCommit::hashOf(std::string_view bytes) noexcept {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a, 64 bits
@@ -132,11 +196,9 @@ void FileCommit::add(const fs::path& target, std::string bytes) {
     entries_.push_back({target, std::move(bytes)});
 }
 
+
 void FileCommit::commit() {
     if (entries_.empty()) return;
-    // A journal still here from a commit that could not finish: complete it first, so that the
-    // temporary files written below are never taken for its own.
-    if (FileSystem::exists(root_ / journal_)) recover(root_, {}, journal_);
     // What would make a rename fail is found before any file is replaced.
     for (const auto& e : entries_) {
         const fs::path path = root_ / e.target;
@@ -147,7 +209,17 @@ void FileCommit::commit() {
                                                  path.string(),
                                                  fs::is_directory(st) ? "a folder" : "something else"));
     }
-    if (entries_.size() == 1) {
+    // An earlier commit that could not finish (its temporary files are still here) is completed
+    // first, so that nothing it still needs is lost behind this one.
+    auto journals = journalsIn(root_, journal_);
+    for (const auto& j : journals)
+        if (unfinished(root_, j)) {
+            recover(root_, {}, journal_);
+            journals = journalsIn(root_, journal_);
+            break;
+        }
+    if (entries_.size() == 1 && journals.empty()) {
+        // Nothing in flight: one atomic replace is enough.
         const fs::path path = root_ / entries_[0].target;
         AtomicWrite how;
         how.makeFolder = true;
@@ -158,18 +230,20 @@ void FileCommit::commit() {
         FileSystem::writeAtomic(path, entries_[0].bytes, how);
         return;
     }
-    // Two flushes in all, whatever the number of files, each of the whole file system rather than
-    // of every file and folder:
-    //  1. after every temporary file and the journal are written: the save is durable from here on.
-    //     The journal may reach the disk before some temporary file does, but then recover() finds
-    //     a file the journal names with other bytes than the journal's hash, and drops the save
-    //     whole; no file is renamed before this flush has returned.
-    //  2. after the renames, before the journal goes: without it the journal's removal could reach
-    //     the disk before some rename, and a power cut would leave old and new files side by side
-    //     with nothing to complete them.
-    // The journal's removal itself is not flushed: a journal whose files are all in place is
-    // harmless (recover() finds nothing to do and removes it).
-    std::set<fs::path> folders{(root_ / journal_).parent_path()};
+    // One flush in all, whatever the number of files, of the whole file system rather than of
+    // every file and folder: after every temporary file and the journal are written. The save is
+    // durable from there on. The journal may reach the disk before some temporary file does, but
+    // then recover() finds a file the journal names with other bytes than the journal's hash and
+    // drops the save whole; no file is renamed before the flush has returned.
+    //
+    // The renames that follow are not flushed, and the journal stays (marked durable) until the
+    // next commit's flush has made them durable too; that commit then removes it. Every commit
+    // has its own number in its journal's and temporary files' names, so that it never writes
+    // over anything the journal before it may still need. The next start-up's recover() removes
+    // the last journal.
+    const std::uint64_t number = journals.empty() ? 1 : journals.back().number + 1;
+    const fs::path journalPath = root_ / fmt::format("{0}-{1}", journal_.string(), number);
+    std::set<fs::path> folders{journalPath.parent_path()};
     std::vector<JournalEntry> listed;
     std::vector<fs::path> written;
     bool journalWritten = false;
@@ -183,90 +257,99 @@ void FileCommit::commit() {
                     throw std::runtime_error(fmt::format("[FileCommit::commit] cannot create the folder {0}: {1}",
                                                          path.parent_path().string(), ec.message()));
             }
-            const fs::path tmp = FileSystem::temporaryPathFor(path);
+            const fs::path tmp = temporaryFor(path, number);
             FileSystem::writeUnflushed(tmp, e.bytes);
             written.push_back(tmp);
             listed.push_back({e.bytes.size(), hashOf(e.bytes), e.target});
         }
         interrupt(Stage::TemporariesWritten);
         journalWritten = true;
-        FileSystem::writeUnflushed(root_ / journal_, journalText(listed));
+        FileSystem::writeUnflushed(journalPath, journalText(listed));
         syncFileSystemsOf(folders);
     } catch (...) {
         // Nothing was replaced: no journal may point at temporary files that are gone.
-        if (journalWritten) ::unlink((root_ / journal_).c_str());
+        if (journalWritten) ::unlink(journalPath.c_str());
         for (const auto& t : written) ::unlink(t.c_str());
         throw;
     }
     interrupt(Stage::JournalWritten);
     try {
+        // Marked after the flush returned, so the mark never reaches the disk before what it
+        // vouches for.
+        fs::path durable = journalPath;
+        durable += ".durable";
+        if (std::rename(journalPath.c_str(), durable.c_str()) != 0)
+            throw std::runtime_error(fmt::format("[FileCommit::commit] cannot mark the journal {0}: {1}",
+                                                 journalPath.string(), std::strerror(errno)));
+        // What the journals before this one describe is on the disk now.
+        for (const auto& j : journals) ::unlink(j.path.c_str());
         for (size_t i = 0; i < entries_.size(); ++i) {
             const fs::path path = root_ / entries_[i].target;
-            renameOrThrow(FileSystem::temporaryPathFor(path), path);
+            renameOrThrow(temporaryFor(path, number), path);
             if (i == 0) interrupt(Stage::OneRenamed);
         }
-        syncFileSystemsOf(folders);
     } catch (const Unfinished&) {
         throw;
     } catch (const std::exception& e) {
         throw Unfinished(
             fmt::format("{0}; the journal stays and the next start-up completes the save", e.what()));
     }
-    ::unlink((root_ / journal_).c_str());
 }
 
 FileCommit::Recovery FileCommit::recover(const fs::path& root, const std::vector<fs::path>& sweep,
                                          const fs::path& journal) {
     Recovery r;
-    const fs::path journalPath = root / journal;
-    std::error_code ec;
-    if (fs::exists(journalPath, ec)) {
-        r.journalFound = true;
-        std::vector<JournalEntry> entries;
-        std::string text;
-        try {
-            text = FileSystem::readText(journalPath, kMaxJournalBytes);
-        } catch (const std::exception& e) {
-            Log::errorFormat("[FileCommit::recover] {0}", e.what());
-        }
-        if (!parseJournal(text, entries)) {
+    const auto journals = journalsIn(root, journal);
+    std::set<fs::path> renamedIn;
+    // Oldest first: a later commit's files win.
+    for (const auto& j : journals) {
+        bool damaged = false;
+        const auto entries = readJournal(j.path, damaged);
+        if (damaged) {
             // Torn while it was written: no file had been replaced yet.
-            r.journalDamaged = true;
-        } else {
-            // Every file the journal names must be there with the journal's bytes, either renamed
-            // into place already or as its temporary file; only then is the save rolled forward.
-            // One missing means the commit's first flush never finished (no file was renamed
-            // then), or the journal is a stale one whose files later saves have replaced since.
-            std::vector<const JournalEntry*> toRename;
-            bool complete = true;
-            for (const auto& e : entries) {
-                const fs::path path = root / e.target;
-                if (holds(FileSystem::temporaryPathFor(path), e))
-                    toRename.push_back(&e);
-                else if (!holds(path, e))
-                    complete = false;
-            }
-            if (!complete) {
-                r.journalNotDurable = true;
-            } else {
-                std::set<fs::path> folders{root};
-                for (const JournalEntry* e : toRename) {
-                    const fs::path path = root / e->target;
-                    const fs::path tmp = FileSystem::temporaryPathFor(path);
-                    if (std::rename(tmp.c_str(), path.c_str()) != 0)
-                        throw std::runtime_error(fmt::format("[FileCommit::recover] cannot replace {0}: {1}",
-                                                             path.string(), std::strerror(errno)));
-                    folders.insert(path.parent_path());
-                    ++r.rolledForward;
-                }
-                if (r.rolledForward > 0) syncFileSystemsOf(folders);
-            }
+            if (!j.durable) r.journalDamaged = true;
+            continue;
+        }
+        // Every file the journal names must be there with the journal's bytes, either renamed
+        // into place already or as its temporary file; only then is the save rolled forward.
+        // One missing means the commit's flush never finished (no file was renamed then). A
+        // journal marked durable had its flush finish: a file of it that is neither is one a later
+        // write replaced, and the rest of it is rolled forward.
+        std::vector<const JournalEntry*> toRename;
+        bool complete = true;
+        for (const auto& e : entries) {
+            const fs::path path = root / e.target;
+            if (holds(temporaryFor(path, j.number), e))
+                toRename.push_back(&e);
+            else if (!holds(path, e))
+                complete = false;
+        }
+        if (!complete && !j.durable) {
+            r.journalNotDurable = true;
+            continue;
+        }
+        for (const JournalEntry* e : toRename) {
+            const fs::path path = root / e->target;
+            const fs::path tmp = temporaryFor(path, j.number);
+            if (std::rename(tmp.c_str(), path.c_str()) != 0)
+                throw std::runtime_error(fmt::format("[FileCommit::recover] cannot replace {0}: {1}",
+                                                     path.string(), std::strerror(errno)));
+            renamedIn.insert(path.parent_path());
+            ++r.rolledForward;
+        }
+    }
+    if (!journals.empty()) {
+        r.journalFound = true;
+        if (!renamedIn.empty()) {
+            renamedIn.insert(root);
+            syncFileSystemsOf(renamedIn);
         }
         // Made durable at once: a journal that came back after a power cut could otherwise be
         // taken for the journal of files that later saves have replaced.
-        ::unlink(journalPath.c_str());
-        FileSystem::syncFolder(journalPath.parent_path());
+        for (const auto& j : journals) ::unlink(j.path.c_str());
+        FileSystem::syncFolder((root / journal).parent_path());
     }
+    std::error_code ec;
     std::vector<fs::path> folders{root};
     for (const auto& s : sweep) folders.push_back(root / s);
     for (const auto& folder : folders) {

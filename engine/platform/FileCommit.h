@@ -2,13 +2,15 @@
 // Replaces several files as one: after a crash or power cut at any moment, once the next start-up
 // has run recover(), either every file holds its new bytes or every file its old ones.
 //
-// A commit writes each file's bytes to "<file>.tmp" and records the set in a small journal beside
-// them ("<root>/<journal>": size, hash and path of every file, closed by a hash of its own text),
-// then flushes the file system once; only then are the temporary files renamed into place. The
-// journal goes once the renames are durable (a second flush). recover() finishes a commit whose
-// journal is complete and whose every file is on the disk with the journal's bytes (as its
-// temporary file or already in place), and removes temporary files that no journal names.
-// A commit of a single file needs no journal: an atomic replace is enough.
+// A commit writes each file's bytes to a temporary file beside it and records the set in a small
+// journal ("<root>/<journal>-<n>", n counting the commits: size, hash and path of every file,
+// closed by a hash of its own text), then flushes the file system once; only then are the
+// temporary files renamed into place. The journal stays, marked durable, until the next commit's
+// flush has made those renames durable too. recover() finishes every commit whose journal is
+// complete and whose every file is on the disk with the journal's bytes (as its temporary file or
+// already in place), and removes the journals and the temporary files that no journal names.
+// A commit of a single file while no other is in flight needs no journal: an atomic replace is
+// enough.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +29,7 @@ public:
     // The points a commit passes, for tests that interrupt it there (see setInterruption).
     enum class Stage { TemporariesWritten, JournalWritten, OneRenamed };
 
-    // Every target lives under `root`; the journal is `root / journal`.
+    // Every target lives under `root`; the journals are `root / journal` with their number.
     explicit FileCommit(std::filesystem::path root, std::filesystem::path journal = kJournalName);
 
     // Stages `bytes` for `target`, a path relative to the root without "." or ".." parts. Throws
@@ -53,6 +55,8 @@ public:
     void setInterruption(std::function<void(Stage)> hook) { interruption_ = std::move(hook); }
 
     struct Recovery {
+        // A journal was there: that of the last commit, which a finished run leaves, or of one a
+        // crash interrupted.
         bool journalFound = false;
         // The journal was damaged (a crash while it was written): nothing was rolled forward.
         bool journalDamaged = false;
@@ -69,6 +73,16 @@ public:
     static Recovery recover(const std::filesystem::path& root,
                             const std::vector<std::filesystem::path>& sweep,
                             const std::filesystem::path& journal = kJournalName);
+
+    // The journals under `root`, oldest first ("<journal>" itself is that of an older build and
+    // counts as number 0).
+    struct Journal {
+        std::filesystem::path path;
+        std::uint64_t number = 0;
+        bool durable = false;  // its commit's flush had finished
+    };
+    [[nodiscard]] static std::vector<Journal> journalsIn(const std::filesystem::path& root,
+                                                         const std::filesystem::path& journal = kJournalName);
 
     // The hash the journal records for a file's bytes.
     [[nodiscard]] static std::uint64_t hashOf(std::string_view bytes) noexcept;

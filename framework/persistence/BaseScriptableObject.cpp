@@ -115,7 +115,10 @@ std::string replaceInvalidUtf8(std::string_view s) {
     return out;
 }
 
-void makeHoldable(engine::Value& v, const std::string& where, std::vector<std::string>& changes) {
+// `where` names the value ("field 'coins'[3].name"); it is extended in place while the walk goes
+// down and put back on the way up, so that a save of a large asset formats no text for values
+// that need no change.
+void makeHoldable(engine::Value& v, std::string& where, std::vector<std::string>& changes) {
     switch (v.kind()) {
         case engine::Value::Kind::String:
             if (SaveFileFormat::findInvalidUtf8(v.asString()) != std::string_view::npos) {
@@ -139,14 +142,31 @@ void makeHoldable(engine::Value& v, const std::string& where, std::vector<std::s
         }
         case engine::Value::Kind::Array: {
             auto& a = v.asArray();
-            for (size_t i = 0; i < a.size(); ++i)
-                makeHoldable(a[i], fmt::format("{0}[{1}]", where, i), changes);
+            const size_t length = where.size();
+            for (size_t i = 0; i < a.size(); ++i) {
+                const auto kind = a[i].kind();
+                // Numbers, booleans and nulls always fit.
+                if (kind != engine::Value::Kind::String && kind != engine::Value::Kind::Float &&
+                    kind != engine::Value::Kind::Array && kind != engine::Value::Kind::Object)
+                    continue;
+                where += '[';
+                where += std::to_string(i);
+                where += ']';
+                makeHoldable(a[i], where, changes);
+                where.resize(length);
+            }
             break;
         }
-        case engine::Value::Kind::Object:
-            for (auto& [key, member] : v.members())
-                makeHoldable(member, fmt::format("{0}.{1}", where, key), changes);
+        case engine::Value::Kind::Object: {
+            const size_t length = where.size();
+            for (auto& [key, member] : v.members()) {
+                where += '.';
+                where += key;
+                makeHoldable(member, where, changes);
+                where.resize(length);
+            }
             break;
+        }
         default:
             break;
     }
@@ -156,8 +176,11 @@ void makeHoldable(engine::Value& v, const std::string& where, std::vector<std::s
 
 std::string BaseScriptableObject::toSaveText(std::vector<std::string>& changes) const {
     engine::Value fields = engine::writeFields(*this);
-    for (auto& [name, member] : fields.members())
-        makeHoldable(member, fmt::format("field '{0}'", name), changes);
+    std::string where;
+    for (auto& [name, member] : fields.members()) {
+        where.assign("field '").append(name).append("'");
+        makeHoldable(member, where, changes);
+    }
     return engine::json::write(fields);
 }
 

@@ -43,22 +43,35 @@ std::string journalFor(const std::vector<std::pair<std::string, std::string>>& f
     return body + fmt::format("end {0:016x}\n", FileCommit::hashOf(body));
 }
 
-TEST(FileCommitTest, FlushesTwiceWhateverTheNumberOfFiles) {
+// The journal of a finished commit stays until the next one has flushed; that one removes it.
+TEST(FileCommitTest, FlushesOnceWhateverTheNumberOfFiles) {
     for (int n : {2, 5, 20}) {
         SCOPED_TRACE(n);
         TempDir dir;
         FileCommit c(dir.path());
         for (int i = 0; i < n; ++i) c.add(fmt::format("savedata/F{0}.sdata", i), fmt::format("file {0}", i));
         c.add("prefs.json", "P");
-        const auto before = FileSystem::flushCount();
+        auto before = FileSystem::flushCount();
         c.commit();
-        EXPECT_EQ(FileSystem::flushCount() - before, 2u);
+        EXPECT_EQ(FileSystem::flushCount() - before, 1u);
         EXPECT_EQ(readFile(dir.path() / fmt::format("savedata/F{0}.sdata", n - 1)), fmt::format("file {0}", n - 1));
+        FileCommit next(dir.path());
+        next.add("prefs.json", "P 2");  // one file, but the first commit's journal is still there
+        before = FileSystem::flushCount();
+        next.commit();
+        EXPECT_EQ(FileSystem::flushCount() - before, 1u);
+        EXPECT_EQ(readFile(dir.path() / "prefs.json"), "P 2");
+        const auto journals = FileCommit::journalsIn(dir.path());
+        ASSERT_EQ(journals.size(), 1u);
+        EXPECT_EQ(journals[0].path.filename(), "commit.journal-2.durable");
     }
 }
 
 // A power cut can keep the journal and lose a temporary file written before it (nothing orders
-// them before the flush), or bring back a journal whose removal never reached the disk.
+// them before the flush), or bring back a journal whose removal never reached the disk. A journal
+// marked durable had its flush finish: a file of it that is not there is one a later write
+// replaced, and the rest is still rolled forward. Journals of older builds ("commit.journal",
+// "<file>.tmp") are read as before.
 TEST(FileCommitTest, RecoveryRollsForwardOnlyWhenEveryFileOfTheJournalIsThere) {
     const struct {
         const char* label;
@@ -67,25 +80,69 @@ TEST(FileCommitTest, RecoveryRollsForwardOnlyWhenEveryFileOfTheJournalIsThere) {
         const char* fileA;       // the file in place
         const char* expectedA;
         const char* expectedP;
+        bool durable;
     } cases[] = {
-        {"both temporaries there", "A new", "P new", "A old", "A new", "P new"},
-        {"one renamed already", nullptr, "P new", "A new", "A new", "P new"},
-        {"one temporary lost", nullptr, "P new", "A old", "A old", "P old"},
-        {"one temporary torn", "A n", "P new", "A old", "A old", "P old"},
-        {"stale journal, a later save replaced A", nullptr, "P new", "A later", "A later", "P old"},
+        {"both temporaries there", "A new", "P new", "A old", "A new", "P new", false},
+        {"one renamed already", nullptr, "P new", "A new", "A new", "P new", false},
+        {"one temporary lost", nullptr, "P new", "A old", "A old", "P old", false},
+        {"one temporary torn", "A n", "P new", "A old", "A old", "P old", false},
+        {"stale journal, a later save replaced A", nullptr, "P new", "A later", "A later", "P old", false},
+        {"durable, one renamed already", nullptr, "P new", "A new", "A new", "P new", true},
+        {"durable, a later write replaced A", nullptr, "P new", "A later", "A later", "P new", true},
+        {"durable, everything in place", nullptr, nullptr, "A new", "A new", "P old", true},
+    };
+    const struct {
+        const char* journal;
+        const char* temporarySuffix;
+    } forms[] = {{"commit.journal", ".tmp"}, {"commit.journal-3", ".c3.tmp"}};
+    for (const auto& f : forms)
+        for (const auto& c : cases) {
+            if (c.durable && std::string(f.journal) == FileCommit::kJournalName) continue;
+            SCOPED_TRACE(std::string(f.journal) + ": " + c.label);
+            TempDir dir;
+            dir.write("savedata/A.sdata", c.fileA);
+            dir.write("prefs.json", "P old");
+            dir.write(std::string(f.journal) + (c.durable ? ".durable" : ""),
+                      journalFor({{"savedata/A.sdata", "A new"}, {"prefs.json", "P new"}}));
+            if (c.temporaryA) dir.write(std::string("savedata/A.sdata") + f.temporarySuffix, c.temporaryA);
+            if (c.temporaryP) dir.write(std::string("prefs.json") + f.temporarySuffix, c.temporaryP);
+            const auto r = FileCommit::recover(dir.path(), {"savedata"});
+            EXPECT_TRUE(r.journalFound);
+            EXPECT_FALSE(r.journalDamaged);
+            EXPECT_EQ(r.journalNotDurable, !c.durable && std::string(c.expectedP) == "P old");
+            EXPECT_EQ(readFile(dir.path() / "savedata/A.sdata"), c.expectedA);
+            EXPECT_EQ(readFile(dir.path() / "prefs.json"), c.expectedP);
+            EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"prefs.json", "savedata/A.sdata"}));
+        }
+}
+
+// Two journals after a power cut: that of the last finished commit, whose removal did not reach
+// the disk, and that of the one in flight. They are rolled forward oldest first, each with its own
+// temporary files only.
+TEST(FileCommitTest, RecoveryOfTwoJournalsLetsTheNewerWin) {
+    const struct {
+        const char* label;
+        const char* temporaryA2;  // the newer commit's temporary file; nullptr: none
+        const char* fileA;
+        const char* expectedA;
+        const char* expectedP;
+    } cases[] = {
+        {"the newer one complete", "A 2", "A 1", "A 2", "P 2"},
+        {"the newer one lost a temporary file", nullptr, "A 1", "A 1", "P 1"},
+        {"the newer one renamed A already", nullptr, "A 2", "A 2", "P 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         dir.write("savedata/A.sdata", c.fileA);
-        dir.write("prefs.json", "P old");
-        dir.write(FileCommit::kJournalName, journalFor({{"savedata/A.sdata", "A new"}, {"prefs.json", "P new"}}));
-        if (c.temporaryA) dir.write("savedata/A.sdata.tmp", c.temporaryA);
-        if (c.temporaryP) dir.write("prefs.json.tmp", c.temporaryP);
-        const auto r = FileCommit::recover(dir.path(), {"savedata"});
-        EXPECT_TRUE(r.journalFound);
-        EXPECT_FALSE(r.journalDamaged);
-        EXPECT_EQ(r.journalNotDurable, std::string(c.expectedP) == "P old");
+        dir.write("prefs.json", "P 0");
+        // The first commit had renamed A, but not P.
+        dir.write("commit.journal-1.durable", journalFor({{"savedata/A.sdata", "A 1"}, {"prefs.json", "P 1"}}));
+        dir.write("prefs.json.c1.tmp", "P 1");
+        dir.write("commit.journal-2", journalFor({{"savedata/A.sdata", "A 2"}, {"prefs.json", "P 2"}}));
+        dir.write("prefs.json.c2.tmp", "P 2");
+        if (c.temporaryA2) dir.write("savedata/A.sdata.c2.tmp", c.temporaryA2);
+        FileCommit::recover(dir.path(), {"savedata"});
         EXPECT_EQ(readFile(dir.path() / "savedata/A.sdata"), c.expectedA);
         EXPECT_EQ(readFile(dir.path() / "prefs.json"), c.expectedP);
         EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"prefs.json", "savedata/A.sdata"}));
@@ -99,10 +156,17 @@ TEST(FileCommitTest, ReplacesEveryFileAndLeavesNothingElse) {
     stageBoth(c, "new");
     c.add("savedata/B.sdata", "B new");
     c.commit();
-    EXPECT_EQ(filesIn(dir.path()),
-              (std::vector<std::string>{"prefs.json", "savedata/A.sdata", "savedata/B.sdata"}));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"commit.journal-1.durable", "prefs.json",
+                                                             "savedata/A.sdata", "savedata/B.sdata"}));
     EXPECT_EQ(readFile(dir.path() / "prefs.json"), "P new");
     EXPECT_EQ(readFile(dir.path() / "savedata/B.sdata"), "B new");
+    // The next start-up removes the journal and changes nothing.
+    const auto r = FileCommit::recover(dir.path(), {"savedata"});
+    EXPECT_TRUE(r.journalFound);
+    EXPECT_EQ(r.rolledForward, 0);
+    EXPECT_FALSE(r.journalNotDurable || r.journalDamaged);
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{"prefs.json", "savedata/A.sdata", "savedata/B.sdata"}));
 }
 
 TEST(FileCommitTest, ACrashAtAnyStageLeavesAllOldOrAllNewAfterRecovery) {
@@ -131,7 +195,9 @@ TEST(FileCommitTest, ACrashAtAnyStageLeavesAllOldOrAllNewAfterRecovery) {
         // The interruption before the journal is the one failure the commit itself cleans up.
         EXPECT_THROW(next.commit(), std::runtime_error);
         const auto r = FileCommit::recover(dir.path(), {"savedata"});
-        EXPECT_EQ(r.journalFound, c.stage != FileCommit::Stage::TemporariesWritten);
+        EXPECT_EQ(r.rolledForward, c.stage == FileCommit::Stage::TemporariesWritten   ? 0
+                                   : c.stage == FileCommit::Stage::JournalWritten ? 2
+                                                                                  : 1);
         EXPECT_EQ(readFile(dir.path() / "savedata/A.sdata"), std::string("A ") + c.expected);
         EXPECT_EQ(readFile(dir.path() / "prefs.json"), std::string("P ") + c.expected);
         EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"prefs.json", "savedata/A.sdata"}));

@@ -512,7 +512,9 @@ TEST_F(DatabaseTest, PendingPreferencesGoOutWithTheSaveAndOnlyChangedFilesAreWri
     stages.clear();
     wallet->coin = 5;
     db->saveGame();
-    EXPECT_EQ(stages.size(), 1u);  // a single file needs no journal
+    // One file, in a commit of its own: the first save's journal is still there until this one
+    // has flushed, so it goes through a journal too.
+    EXPECT_EQ(stages.size(), 3u);
     EXPECT_EQ(saved("TuftData_2.sdata"), R"({"cut":[5]})");
     EXPECT_EQ(saved("WalletData_1.sdata"), R"({"coin":5,"trail":""})");
 }
@@ -549,7 +551,7 @@ TEST_F(DatabaseTest, TheNextLaunchCompletesAnInterruptedSaveAndRemovesStrayTempo
         EXPECT_EQ(main->level, c.coin);
         EXPECT_EQ(files(),
                   (std::vector<std::string>{"DataSO_0.sdata", "TuftData_2.sdata", "WalletData_1.sdata"}));
-        EXPECT_FALSE(fs::exists(data.path() / engine::FileCommit::kJournalName));
+        EXPECT_TRUE(engine::FileCommit::journalsIn(data.path()).empty());
     }
 }
 

@@ -114,8 +114,15 @@ int leftovers(const fs::path& dir) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         const std::string name = e.path().filename().string();
-        if (e.path().extension() == ".tmp" || name == engine::FileCommit::kJournalName) ++n;
+        if (e.path().extension() == ".tmp" || name.rfind(engine::FileCommit::kJournalName, 0) == 0) ++n;
     }
+    return n;
+}
+
+int temporaries(const fs::path& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) n += e.path().extension() == ".tmp" ? 1 : 0;
     return n;
 }
 
@@ -202,9 +209,13 @@ TEST(SaveCrashTest, EveryKillLeavesEveryFileFromOneCompleteSave) {
         ::close(pipeFds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own, status " << status;
 
-        if (fs::exists(data.path() / engine::FileCommit::kJournalName))
+        // A journal stays after a finished save; temporary files are what a save in flight leaves.
+        const auto journals = engine::FileCommit::journalsIn(data.path());
+        const bool inFlight = temporaries(savedata) + temporaries(data.path()) > 0 ||
+                              (!journals.empty() && !journals.back().durable);
+        if (inFlight && !journals.empty() && journals.back().durable)
             ++duringRenames;
-        else if (leftovers(savedata) + leftovers(data.path()) > 0)
+        else if (inFlight)
             ++duringTemporaries;
         // The next start-up.
         Launch next(data.path());

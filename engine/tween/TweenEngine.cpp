@@ -18,9 +18,6 @@ namespace {
 constexpr float kTimeEpsilon = 1e-5f;
 // A tween whose cycles are far shorter than a frame runs at most this many cycles per update.
 constexpr int kMaxCyclesPerUpdate = 1000;
-// How far ahead of the update the targets' cells and then the targets are fetched.
-constexpr std::size_t kCellsAhead = 16;
-constexpr std::size_t kTargetsAhead = 8;
 
 std::atomic<std::uint32_t> g_nextSerial{1};
 
@@ -136,7 +133,6 @@ void TweenEngine::update() {
     // Tweens made by callbacks during this update start in the next one.
     const std::size_t n = hot_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        prefetchAhead(i, n);
         Hot& h = hot_[i];
         if (h.flags & kDead) continue;
         if (!alive(i)) {
@@ -160,24 +156,6 @@ void TweenEngine::update() {
     }
     --busy_;
     if (busy_ == 0 && deadCount_ > 0) compact();
-}
-
-void TweenEngine::prefetchAhead(std::size_t i, std::size_t n) const {
-    // What a tween touches besides its hot entry sits in other heap blocks (the target's liveness
-    // cell, the transform or the accessor), so it is fetched some tweens ahead: the cell first,
-    // then, once the cell says the target lives, what the write will touch.
-    if (i + kCellsAhead < n)
-        if (const detail::Liveness* cell = hot_[i + kCellsAhead].alive) __builtin_prefetch(cell);
-    if (i + kTargetsAhead >= n) return;
-    const Hot& h = hot_[i + kTargetsAhead];
-    if (h.alive && !h.alive->target) return;
-    if (h.kind == Kind::Generic) {
-        const char* a = reinterpret_cast<const char*>(h.accessor);
-        __builtin_prefetch(a);
-        __builtin_prefetch(a + 64);
-    } else if (h.transform) {
-        __builtin_prefetch(&h.transform->localPosition(), 1);
-    }
 }
 
 void TweenEngine::advance(std::size_t i, float dt) {

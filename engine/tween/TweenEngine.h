@@ -188,7 +188,6 @@ private:
     };
 
     [[nodiscard]] long find(const Tween& t) const;  // record index or -1
-    void prefetchAhead(std::size_t i, std::size_t n) const;
     void advance(std::size_t i, float dt);
     bool start(std::size_t i);
     // Writes the value at normalised cycle time `t`; false when the tween ended meanwhile.

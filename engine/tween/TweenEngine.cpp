@@ -297,6 +297,9 @@ bool TweenEngine::applyStraightValue(std::size_t i, float t) {
 bool TweenEngine::applyAt(std::size_t i, float t) {
     const Hot& h = hot_[i];
     if (h.kind == Kind::Call) return true;
+    // Moves and scales from the hot entry here too (the same values as the general way), so that
+    // the ends of their cycles need not reach for the cold entry's values.
+    if (applyStraight(h, t)) return true;
     const bool backward = h.loopType == LoopType::Yoyo && (h.completedLoops & 1);
     const float e = Ease::evaluate(h.ease, backward ? 1.0f - t : t);
     float v[4];

@@ -1,7 +1,8 @@
 // Cost per fixed step of the physics world with N static triggers on a grid and one kinematic box
 // sweeping across them, trigger calls delivered to a component that counts them; against bare
 // Bullet worlds holding the same objects, tuned (explicit filters, static objects asleep, no
-// forced AABB updates, overlaps confirmed from fresh contact points), stepped in the same run.
+// forced AABB updates, overlaps confirmed from fresh contact points), stepped in the same run. The
+// leanest of them, the figure to meet, is a collision world with the statics in its broadphase only.
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
@@ -266,6 +267,53 @@ struct BulletCollisionScene {
     }
 };
 
+// The leanest setup of all: a collision world holding the mover, the static triggers in its
+// broadphase only.
+struct BulletCollisionBroadphaseStaticsScene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    btBoxShape triggerShape{btVector3(0.5f, 0.5f, 0.5f)};
+    btBoxShape moverShape{btVector3(kMoverSize / 2, kMoverSize / 2, kMoverSize / 2)};
+    std::vector<std::unique_ptr<btCollisionObject>> triggers;
+    btCollisionObject mover;
+    PairTracker tracker;
+    Sweep sweep;
+
+    explicit BulletCollisionBroadphaseStaticsScene(int n) : sweep(n) {
+        world.setForceUpdateAllAabbs(false);
+        for (int i = 0; i < n; ++i) {
+            auto o = makeStaticTrigger(triggerShape, i, sweep.side);
+            o->forceActivationState(ISLAND_SLEEPING);
+            btVector3 lo, hi;
+            triggerShape.getAabb(o->getWorldTransform(), lo, hi);
+            o->setBroadphaseHandle(
+                broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, o.get(), 1, -1, &dispatcher));
+            triggers.push_back(std::move(o));
+        }
+        mover.setCollisionShape(&moverShape);
+        mover.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        world.addCollisionObject(&mover, 1, -1);
+        mover.forceActivationState(DISABLE_DEACTIVATION);
+        for (int i = 0; i < 10; ++i) step();
+    }
+    ~BulletCollisionBroadphaseStaticsScene() {
+        world.removeCollisionObject(&mover);
+        for (auto& o : triggers) {
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), &dispatcher);
+            broadphase.destroyProxy(o->getBroadphaseHandle(), &dispatcher);
+        }
+    }
+    void step() {
+        sweep.advance();
+        mover.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(sweep.x, 0, sweep.z())));
+        tracker.clearTriggerManifolds(world);
+        world.performDiscreteCollisionDetection();
+        tracker.harvest(world, &mover);
+    }
+};
+
 template <class Scene>
 void runSteps(benchmark::State& state, Scene& s, const long& enters, const long& exits) {
     const long e0 = enters, x0 = exits;
@@ -290,6 +338,11 @@ void BM_BulletBroadphaseStatics(benchmark::State& state) {
     runSteps(state, s, s.tracker.enters, s.tracker.exits);
 }
 
+void BM_BulletCollisionBroadphaseStatics(benchmark::State& state) {
+    BulletCollisionBroadphaseStaticsScene s(static_cast<int>(state.range(0)));
+    runSteps(state, s, s.tracker.enters, s.tracker.exits);
+}
+
 void BM_BulletCollisionWorld(benchmark::State& state) {
     BulletCollisionScene s(static_cast<int>(state.range(0)));
     runSteps(state, s, s.tracker.enters, s.tracker.exits);
@@ -308,6 +361,7 @@ void BM_RaycastAutoSync(benchmark::State& state) {
 BENCHMARK(BM_EngineWorld)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletDynamicsWorld)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletBroadphaseStatics)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletCollisionBroadphaseStatics)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletCollisionWorld)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastAutoSync)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -319,6 +373,7 @@ public:
         const char* baselines[][2] = {
             {"BM_BulletDynamicsWorld", "bare dynamics world (statics in it, asleep)"},
             {"BM_BulletBroadphaseStatics", "bare dynamics world, statics in its broadphase only"},
+            {"BM_BulletCollisionBroadphaseStatics", "bare collision world, statics in its broadphase only"},
             {"BM_BulletCollisionWorld", "bare collision world (no dynamics)"}};
         std::printf("per fixed step (microseconds, medians of the passes), engine against each bare Bullet setup:\n");
         for (long n : {100L, 1000L, 10000L}) {
@@ -342,6 +397,8 @@ public:
 TRIMLANDS_BENCH_RATIOS_WITH(Summary,
                             {{"physics_step_10k_vs_collision_world", "BM_EngineWorld/10000", "BM_BulletCollisionWorld/10000"},
                              {"physics_step_10k_vs_broadphase_statics", "BM_EngineWorld/10000",
+                              "BM_BulletCollisionBroadphaseStatics/10000"},
+                             {"physics_step_10k_vs_dynamics_broadphase_statics", "BM_EngineWorld/10000",
                               "BM_BulletBroadphaseStatics/10000"},
                              {"physics_step_1k_vs_collision_world", "BM_EngineWorld/1000", "BM_BulletCollisionWorld/1000"},
                              {"physics_growth_1k_to_10k", "BM_EngineWorld/10000", "BM_EngineWorld/1000"}})

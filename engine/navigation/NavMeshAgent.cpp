@@ -6,7 +6,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
 
-#include <vector>
 
 namespace engine {
 
@@ -75,14 +74,12 @@ void NavMeshAgent::constrain() {
         return;
     }
     // The whole move first; when it leaves the walkable area, its X and Z parts on their own.
-    std::vector<Vector3> candidates{pos};
-    if (pos.x != last_.x && pos.z != last_.z) {
-        candidates.push_back({pos.x, pos.y, last_.z});
-        candidates.push_back({last_.x, pos.y, pos.z});
-    }
+    const Vector3 candidates[3] = {pos, {pos.x, pos.y, last_.z}, {last_.x, pos.y, pos.z}};
+    const int tries = pos.x != last_.x && pos.z != last_.z ? 3 : 1;
     Vector3 placed = last_;
     bool moved = false;
-    for (const Vector3& c : candidates) {
+    for (int i = 0; i < tries; ++i) {
+        const Vector3& c = candidates[i];
         Vector3 ground;
         if (walkable(last_, c, ground)) {
             placed = {c.x, ground.y + baseOffset, c.z};

@@ -378,7 +378,7 @@ void PhysicsWorld::Impl::updateBody(BodyRec& b, bool boxesLater) {
     const bool boxNow = b.inWorld && !boxesLater;
     if (b.transform->version() != b.version) {
         // Moved by code: a teleport (a kinematic body gets no velocity from it).
-        const btTransform t = pose(b.transform->position(), b.transform->rotation());
+        const btTransform t = pose(worldPositionOf(*b.transform), b.transform->rotation());
         body.setWorldTransform(t);
         body.setInterpolationWorldTransform(t);
         if (!b.kinematic) body.activate(true);
@@ -479,6 +479,19 @@ void PhysicsWorld::Impl::updateCollider(ColliderRec& r) {
     // On its body's own object the pose relative to the body changes only with the scale.
     if (nb && nb->transform == r.transform) return;
     place(r);
+}
+
+void PhysicsWorld::Impl::collideOnly(float seconds) {
+    for (auto& b : bodies) {
+        if (!b->inWorld) continue;
+        btRigidBody& body = *b->body;
+        if (body.getActivationState() != ISLAND_SLEEPING) body.saveKinematicState(seconds);
+        body.clearForces();
+    }
+    btDispatcherInfo& info = world.getDispatchInfo();
+    info.m_timeStep = seconds;
+    info.m_stepCount = 0;
+    world.performDiscreteCollisionDetection();
 }
 
 void PhysicsWorld::Impl::writeBack() {

@@ -19,6 +19,7 @@ void PhysicsWorld::Impl::prepareManifolds() {
             m->clearManifold();
             continue;
         }
+        if (dispatcher.layersAllMeet) continue;
         const btManifoldPoint& p = m->getContactPoint(0);
         const ColliderRec* ra = resolve(a, p.m_index0);
         const ColliderRec* rb = resolve(b, p.m_index1);
@@ -26,8 +27,8 @@ void PhysicsWorld::Impl::prepareManifolds() {
     }
 }
 
-bool PhysicsWorld::Impl::pairAllowed(const ColliderRec& a, const ColliderRec& b, bool trigger) {
-    if (!layersMeet(a, b)) return false;
+bool PhysicsWorld::Impl::pairAllowed(const ColliderRec& a, const ColliderRec& b, bool trigger) const {
+    if (!dispatcher.layersAllMeet && !layersMeet(a, b)) return false;
     if (!a.body && !b.body) return false;
     if (a.body && a.body == b.body) return false;
     if (!trigger && !(a.body && !a.body->kinematic) && !(b.body && !b.body->kinematic)) return false;
@@ -35,7 +36,9 @@ bool PhysicsWorld::Impl::pairAllowed(const ColliderRec& a, const ColliderRec& b,
 }
 
 void PhysicsWorld::Impl::harvest() {
-    raw.clear();
+    ++stepCount;
+    fresh.clear();
+    PairRec* last = nullptr;  // the pair of the previous point: the points of a manifold are mostly one pair's
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -56,59 +59,75 @@ void PhysicsWorld::Impl::harvest() {
             const bool aLo = a->serial < b->serial;
             ColliderRec* lo = aLo ? a : b;
             ColliderRec* hi = aLo ? b : a;
+            const std::uint64_t key = pairKey(*lo, *hi);
+            if (!last || last->key != key || last->trigger != trigger) last = findPair(key, trigger, *lo, *hi);
+            if (trigger) continue;  // trigger calls carry no points
             const Vector3 normal = fromBt(p.m_normalWorldOnB);  // points toward o0
-            raw.push_back({pairKey(*lo, *hi), trigger, lo, hi,
-                           (fromBt(p.getPositionWorldOnA()) + fromBt(p.getPositionWorldOnB())) * 0.5f,
-                           aLo ? normal : -normal, p.getDistance(),
-                           static_cast<std::uint32_t>(raw.size())});
+            last->points.push_back({(fromBt(p.getPositionWorldOnA()) + fromBt(p.getPositionWorldOnB())) * 0.5f,
+                                    aLo ? normal : -normal, p.getDistance()});
         }
     }
-    // A plain sort with the harvesting order as the last key: stable without stable_sort's buffer.
-    std::sort(raw.begin(), raw.end(), [](const ContactRec& x, const ContactRec& y) {
-        if (x.key != y.key || x.trigger != y.trigger)
-            return pairBefore(x.key, x.trigger, y.key, y.trigger);
-        return x.seq < y.seq;
+}
+
+PairRec* PhysicsWorld::Impl::findPair(std::uint64_t key, bool trigger, ColliderRec& lo, ColliderRec& hi) {
+    const auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [trigger](const PairRec& p, std::uint64_t k) {
+        return pairBefore(p.key, p.trigger, k, trigger);
     });
-    nextPairs.clear();
-    nextContacts.clear();
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const ContactRec& c = raw[i];
-        if (nextPairs.empty() || nextPairs.back().key != c.key || nextPairs.back().trigger != c.trigger) {
-            PairRec p;
-            p.key = c.key;
-            p.trigger = c.trigger;
-            p.lo = c.lo;
-            p.hi = c.hi;
-            p.firstContact = static_cast<int>(nextContacts.size());
-            nextPairs.push_back(p);
+    if (it != pairs.end() && it->key == key && it->trigger == trigger) {
+        PairRec& p = *it;
+        if (p.seen != stepCount) {
+            p.seen = stepCount;
+            p.points.clear();
+            // A pair ended outside the step and found again begins anew.
+            p.entering = p.gone;
+            p.announced = !p.gone;
+            p.gone = false;
         }
-        nextContacts.push_back(c);
-        ++nextPairs.back().contactCount;
+        return &p;
     }
+    if (lo.freshStep == stepCount) {
+        for (int i = lo.freshHead; i >= 0; i = fresh[static_cast<size_t>(i)].nextFresh)
+            if (fresh[static_cast<size_t>(i)].key == key && fresh[static_cast<size_t>(i)].trigger == trigger)
+                return &fresh[static_cast<size_t>(i)];
+    } else {
+        lo.freshStep = stepCount;
+        lo.freshHead = -1;
+    }
+    PairRec& p = fresh.emplace_back();
+    p.key = key;
+    p.trigger = trigger;
+    p.lo = &lo;
+    p.hi = &hi;
+    p.seen = stepCount;
+    p.entering = true;
+    p.nextFresh = lo.freshHead;
+    lo.freshHead = static_cast<int>(fresh.size() - 1);
+    return &p;
 }
 
 void PhysicsWorld::Impl::diff() {
     exits.clear();
-    size_t i = 0, j = 0;
-    while (i < pairs.size() || j < nextPairs.size()) {
-        if (j == nextPairs.size() ||
-            (i < pairs.size() &&
-             pairBefore(pairs[i].key, pairs[i].trigger, nextPairs[j].key, nextPairs[j].trigger))) {
-            if (!pairs[i].gone) exits.push_back(pairs[i]);
-            ++i;
-        } else if (i == pairs.size() ||
-                   pairBefore(nextPairs[j].key, nextPairs[j].trigger, pairs[i].key, pairs[i].trigger)) {
-            nextPairs[j].entering = true;
-            ++j;
-        } else {
-            nextPairs[j].entering = pairs[i].gone;
-            nextPairs[j].announced = !pairs[i].gone;
-            ++i;
-            ++j;
+    size_t kept = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        PairRec& p = pairs[i];
+        if (p.seen != stepCount) {
+            if (!p.gone) exits.push_back(std::move(p));
+            continue;
         }
+        if (kept != i) pairs[kept] = std::move(p);
+        ++kept;
     }
-    pairs.swap(nextPairs);
-    contacts.swap(nextContacts);
+    pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end());
+    if (fresh.empty()) return;
+    std::sort(fresh.begin(), fresh.end(), [](const PairRec& x, const PairRec& y) { return pairBefore(x, y); });
+    merged.clear();
+    merged.reserve(pairs.size() + fresh.size());
+    std::merge(std::make_move_iterator(pairs.begin()), std::make_move_iterator(pairs.end()),
+               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()),
+               std::back_inserter(merged), [](const PairRec& x, const PairRec& y) { return pairBefore(x, y); });
+    pairs.swap(merged);
+    merged.clear();
+    fresh.clear();
 }
 
 Vector3 PhysicsWorld::Impl::velocityOf(const ColliderRec& r, Phase phase) const {
@@ -138,20 +157,22 @@ void PhysicsWorld::Impl::deliverSide(ColliderRec& self, ColliderRec& other, cons
         }
         return;
     }
-    Collision col;
+    // Enter and stay calls never nest (the world does not step from inside a call); exits do,
+    // and they carry no points.
+    Collision exitCall;
+    Collision& col = phase == Phase::Exit ? exitCall : contactCall;
     col.collider = other.collider;
     col.sceneObject = other.object;
     col.transform = other.transform;
-    col.rigidbody = other.collider->attachedRigidbody();
+    // A collider that moves with a body is attached to it; a static one may still sit below a
+    // disabled body, which only the walk up its hierarchy finds.
+    col.rigidbody = other.body ? other.body->rb : other.collider->attachedRigidbody();
     col.relativeVelocity = velocityOf(other, phase) - velocityOf(self, phase);
-    if (phase != Phase::Exit) {
-        col.contacts.reserve(static_cast<size_t>(p.contactCount));
-        for (int i = 0; i < p.contactCount; ++i) {
-            const ContactRec& k = contacts[static_cast<size_t>(p.firstContact + i)];
+    col.contacts.clear();
+    if (phase != Phase::Exit)
+        for (const ContactRec& k : p.points)
             col.contacts.push_back(
                 {k.point, selfIsLo ? k.normal : -k.normal, k.separation, self.collider, other.collider});
-        }
-    }
     for (SceneObject* t : targets) {
         if (!t || other.dead) continue;
         callComponents(*t, [&](Component& c) {
@@ -171,8 +192,12 @@ void PhysicsWorld::Impl::deliverPair(const PairRec& p, Phase phase) {
     deliverSide(*p.hi, *p.lo, p, phase, false);
 }
 
+void PhysicsWorld::Impl::beginDelivery() {
+    if (delivering++ == 0) inFrame = runtime && runtime->timeState().inFixedStep;
+}
+
 void PhysicsWorld::Impl::deliverStep() {
-    ++delivering;
+    beginDelivery();
     for (size_t k = 0; k < exits.size(); ++k) {
         if (exits[k].gone) continue;
         exits[k].gone = true;
@@ -192,7 +217,7 @@ void PhysicsWorld::Impl::deliverStep() {
 }
 
 void PhysicsWorld::Impl::endPairsOf(const ColliderRec& r) {
-    ++delivering;
+    beginDelivery();
     for (size_t k = 0; k < exits.size(); ++k) {
         if (exits[k].gone || (exits[k].lo != &r && exits[k].hi != &r)) continue;
         exits[k].gone = true;
@@ -202,14 +227,17 @@ void PhysicsWorld::Impl::endPairsOf(const ColliderRec& r) {
         PairRec& p = pairs[k];
         if (p.gone || (p.lo != &r && p.hi != &r)) continue;
         p.gone = true;
+        pairsEnded = true;
         if (p.announced) deliverPair(p, Phase::Exit);
     }
     --delivering;
 }
 
 void PhysicsWorld::Impl::finishDelivery() {
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const PairRec& p) { return p.gone; }),
-                pairs.end());
+    if (pairsEnded)
+        pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const PairRec& p) { return p.gone; }),
+                    pairs.end());
+    pairsEnded = false;
     exits.clear();
     deadColliders.clear();
     deadBodies.clear();

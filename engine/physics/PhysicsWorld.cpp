@@ -36,9 +36,16 @@ void PhysicsWorld::simulate(float seconds) {
     }
     w.syncTransforms(true);
     w.prepareManifolds();
-    for (auto& b : w.bodies)
-        if (!b->kinematic) b->stepVelocity = fromBt(b->body->getLinearVelocity());
-    w.world.stepSimulation(seconds, 0, seconds);
+    bool dynamic = false;
+    for (auto& b : w.bodies) {
+        if (b->kinematic) continue;
+        b->stepVelocity = fromBt(b->body->getLinearVelocity());
+        dynamic = dynamic || b->inWorld;
+    }
+    if (dynamic)
+        w.world.stepSimulation(seconds, 0, seconds);
+    else
+        w.collideOnly(seconds);
     w.writeBack();
     w.harvest();
     w.diff();
@@ -84,6 +91,8 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
         w.layerMasks[a] |= 1u << b;
         w.layerMasks[b] |= 1u << a;
     }
+    w.dispatcher.layersAllMeet =
+        std::all_of(std::begin(w.layerMasks), std::end(w.layerMasks), [](std::uint32_t m) { return m == ~0u; });
 }
 
 bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
@@ -146,7 +155,10 @@ void PhysicsWorld::colliderDestroyed(Collider& c, bool deliverExits) {
     colliderDisabled(c);
     if (deliverExits) w.endPairsOf(*r);
     for (PairRec& p : w.pairs)
-        if (p.lo == r || p.hi == r) p.gone = true;
+        if (p.lo == r || p.hi == r) {
+            p.gone = true;
+            w.pairsEnded = true;
+        }
     for (PairRec& p : w.exits)
         if (p.lo == r || p.hi == r) p.gone = true;
     r->dead = true;

@@ -53,6 +53,8 @@ struct ColliderRec {
     bool dead = false;                       // destroyed; memory released once no call is going out
     bool trigger = false;
     bool moved = false;                         // a static collider moved by code in this sync
+    std::uint32_t freshStep = 0;  // the step `freshHead` belongs to
+    int freshHead = -1;           // its last pair new at that step, as `lo` (in Impl::fresh)
     const std::uint32_t* layerMasks = nullptr;  // the world's collision matrix
     BodyRec* body = nullptr;                    // the body it is part of, or nullptr (static)
     Vector3 scale{1};                           // lossy scale the shape was built for
@@ -93,26 +95,27 @@ struct BodyRec {
 };
 
 struct ContactRec {
-    std::uint64_t key;
-    bool trigger;
-    ColliderRec* lo;
-    ColliderRec* hi;
     Vector3 point;
-    Vector3 normal;  // toward `lo`
+    Vector3 normal;  // toward the pair's `lo`
     float separation;
-    std::uint32_t seq;  // order of harvesting: keeps the points of a pair in manifold order
 };
 
+// A pair of colliders overlapping (trigger) or touching (solid). The table of pairs lives from
+// step to step: a step finds each pair again by its key, so a pair that stays costs its lookup
+// and its calls, and only pairs that begin or end change the table.
 struct PairRec {
     std::uint64_t key = 0;
     bool trigger = false;
     ColliderRec* lo = nullptr;  // the collider enabled first
     ColliderRec* hi = nullptr;
-    int firstContact = 0;
-    int contactCount = 0;
+    std::uint32_t seen = 0;  // the last step that found contacts of the pair
+    int nextFresh = -1;      // the next pair new this step with the same `lo` (in Impl::fresh)
     bool entering = false;   // new at the last step
     bool announced = false;  // its enter call has gone out
     bool gone = false;       // ended outside a step (destroyed collider) or its exit went out
+    // Solid pairs: the points of the last step, in the order Bullet's manifolds hold them. The
+    // storage is kept from step to step.
+    std::vector<ContactRec> points;
 };
 
 enum class Phase { Enter, Stay, Exit };
@@ -134,6 +137,7 @@ inline std::uint64_t pairKey(const ColliderRec& lo, const ColliderRec& hi) {
 }
 
 inline bool pairBefore(std::uint64_t ka, bool ta, std::uint64_t kb, bool tb) { return ka != kb ? ka < kb : ta < tb; }
+inline bool pairBefore(const PairRec& a, const PairRec& b) { return pairBefore(a.key, a.trigger, b.key, b.trigger); }
 
 // Touching surfaces use the average of their values.
 inline btScalar combineFriction(const btCollisionObject* a, const btCollisionObject* b) {
@@ -161,9 +165,20 @@ inline bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* 
 
 inline ColliderRec* soleCollider(const btCollisionObject* o);
 
+// The world's dispatcher knows whether any two layers ignore each other: while none do (the usual
+// case) pairs skip the layer test, which reads both colliders and their objects.
+struct LayeredDispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool layersAllMeet = true;
+};
+
 // The same for objects that are one collider each (compounds are filtered child by child above).
 inline void layeredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                          const btDispatcherInfo& info) {
+    if (static_cast<const LayeredDispatcher&>(dispatcher).layersAllMeet) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
     const ColliderRec* a =
         soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
     const ColliderRec* b =
@@ -229,6 +244,9 @@ inline ColliderRec* resolve(const btCollisionObject* o, int index) {
     return nullptr;
 }
 
+// A root's world position is its local one: read without building its world matrix.
+inline Vector3 worldPositionOf(const Transform& t) { return t.parent() ? t.position() : t.localPosition(); }
+
 inline float minOf(const Vector3& v) { return std::min({v.x, v.y, v.z}); }
 inline float maxOf(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
 
@@ -257,7 +275,7 @@ using namespace physics_detail;
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    LayeredDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -283,13 +301,20 @@ struct PhysicsWorld::Impl {
     bool stepping = false;
     int delivering = 0;
 
-    std::vector<PairRec> pairs;        // confirmed at the last step, sorted
-    std::vector<PairRec> exits;        // ended at the last step
-    std::vector<ContactRec> contacts;  // of `pairs`
-    std::vector<PairRec> nextPairs;
-    std::vector<ContactRec> nextContacts;
-    std::vector<ContactRec> raw;
-    std::vector<std::shared_ptr<detail::Liveness>> cells;  // components being called
+    std::vector<PairRec> pairs;   // confirmed at the last step, by key
+    std::vector<PairRec> exits;   // ended at the last step
+    bool pairsEnded = false;      // some of `pairs` ended outside a step: to be dropped
+    std::vector<PairRec> fresh;   // found at this step and not in `pairs`, in finding order
+    std::vector<PairRec> merged;  // scratch of the merge of `fresh` into `pairs`
+    std::uint32_t stepCount = 0;  // steps harvested so far (PairRec::seen)
+    // The components being called (calls nest: each level uses its own part). Inside a frame the
+    // memory of a component destroyed by a handler is kept until the frame ends, so during a
+    // fixed step plain pointers on the stack do; other calls (and objects with very many
+    // components) hold the liveness cells instead.
+    static constexpr size_t kCalledOnStack = 16;
+    std::vector<std::shared_ptr<detail::Liveness>> cells;
+    bool inFrame = false;  // the delivery going out runs inside a fixed step of the runtime
+    Collision contactCall;  // reused by enter and stay calls of solid pairs (its points' storage)
 
     Impl();
 
@@ -368,13 +393,21 @@ struct PhysicsWorld::Impl {
     // points of colliders whose layers no longer meet go too, so that they push nothing.
     void prepareManifolds();
 
+    // The step of a world without dynamic bodies: nothing to solve or integrate, so only the
+    // kinematic bodies' velocities (from their moves) and the collision pass.
+    void collideOnly(float seconds);
+
     void writeBack();
 
-    static bool pairAllowed(const ColliderRec& a, const ColliderRec& b, bool trigger);
+    bool pairAllowed(const ColliderRec& a, const ColliderRec& b, bool trigger) const;
 
+    // Finds this step's pairs in Bullet's manifolds: pairs that stay are marked in the table, new
+    // ones collected in `fresh`.
     void harvest();
 
-    // Compares the pairs of this step with the last step's: the ended ones go to `exits`.
+    PairRec* findPair(std::uint64_t key, bool trigger, ColliderRec& lo, ColliderRec& hi);
+
+    // Moves the pairs the step did not find to `exits` and merges the new ones into the table.
     void diff();
 
     // --- calls ---
@@ -382,27 +415,47 @@ struct PhysicsWorld::Impl {
     Vector3 velocityOf(const ColliderRec& r, Phase phase) const;
 
     // Calls fn on each active and enabled component of obj, as the object was when the call
-    // began. Calls nest (a handler may end other pairs): each level uses its own part of `cells`.
+    // began. Calls nest (a handler may end other pairs).
     template <class F>
     void callComponents(SceneObject& obj, F&& fn) {
+        const auto& list = obj.components();
+        if (inFrame && list.size() <= kCalledOnStack) {
+            Component* called[kCalledOnStack];
+            const size_t n = list.size();
+            for (size_t i = 0; i < n; ++i) called[i] = list[i].get();
+            for (size_t i = 0; i < n; ++i) {
+                Component* c = called[i];
+                if (!c->isActiveAndEnabled()) continue;  // false once destroyed
+                callOne(*c, fn);
+            }
+            return;
+        }
         const size_t first = cells.size();
         for (const auto& c : obj.components()) cells.push_back(c->liveness());
         const size_t end = cells.size();
         for (size_t i = first; i < end; ++i) {
             auto* c = static_cast<Component*>(cells[i]->target);
             if (!c || !c->isActiveAndEnabled()) continue;
-            try {
-                fn(*c);
-            } catch (const std::exception& e) {
-                Log::error(e.what());
-            }
+            callOne(*c, fn);
         }
         cells.resize(first);
+    }
+
+    template <class F>
+    static void callOne(Component& c, F& fn) {
+        try {
+            fn(c);
+        } catch (const std::exception& e) {
+            Log::error(e.what());
+        }
     }
 
     void deliverSide(ColliderRec& self, ColliderRec& other, const PairRec& p, Phase phase, bool selfIsLo);
 
     void deliverPair(const PairRec& p, Phase phase);
+
+    // The outermost call of a delivery decides how the components being called are held.
+    void beginDelivery();
 
     void deliverStep();
 

@@ -340,3 +340,58 @@ TEST(PhysicsDeterminism, TwoIdenticalRunsGiveIdenticalResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kinematic bodies only (a sweeping box moved with movePosition, a body with a child trigger
+// following it) crossing a static trigger; `withDynamic` adds a dynamic body far away that never
+// meets anything, so the world has something to solve.
+Trace runKinematicScenario(bool withDynamic) {
+    Runtime rt;
+    Scene& s = rt.createScene("Run");
+    auto makeBox = [&](const char* name, Vector3 p, bool trigger) -> SceneObject& {
+        SceneObject& o = s.createObject(name);
+        o.transform().setPosition(p);
+        o.addComponent<BoxCollider>().setIsTrigger(trigger);
+        return o;
+    };
+    auto& zoneLog = makeBox("Zone", {0, 0, 0}, true).addComponent<Recorder>();
+    SceneObject& sweeper = makeBox("Sweeper", {-3, 0, 0}, false);
+    auto& sweeperLog = sweeper.addComponent<Recorder>();
+    auto& k = sweeper.addComponent<Rigidbody>();
+    k.setIsKinematic(true);
+    SceneObject& carrier = s.createObject("Carrier");
+    carrier.transform().setPosition({3, 0, 0});
+    carrier.addComponent<Rigidbody>().setIsKinematic(true);
+    SceneObject& sensor = makeBox("Sensor", {3, 0, 0}, true);
+    sensor.transform().setParent(&carrier.transform());
+    if (withDynamic) {
+        auto& far = makeBox("Far", {500, 0, 0}, false).addComponent<Rigidbody>();
+        far.setUseGravity(false);
+    }
+    Trace t;
+    for (int step = 0; step < 60; ++step) {
+        k.movePosition({-3.0f + 0.1f * static_cast<float>(step), 0, 0});
+        carrier.transform().setPosition({3.0f - 0.1f * static_cast<float>(step), 0, 0});
+        rt.step(1, 0.02f);
+        const Vector3 v = k.velocity();
+        t.numbers.insert(t.numbers.end(), {v.x, v.y, v.z, sweeper.transform().position().x});
+    }
+    t.events = zoneLog.log;
+    t.events.insert(t.events.end(), sweeperLog.log.begin(), sweeperLog.log.end());
+    return t;
+}
+
+}  // namespace
+
+TEST(PhysicsDeterminism, AWorldOfKinematicBodiesStepsAlikeWithOrWithoutDynamicOnes) {
+    const Trace lean = runKinematicScenario(false);
+    const Trace full = runKinematicScenario(true);
+    ASSERT_EQ(lean.numbers.size(), full.numbers.size());
+    EXPECT_EQ(std::memcmp(lean.numbers.data(), full.numbers.data(), lean.numbers.size() * sizeof(float)), 0);
+    EXPECT_EQ(lean.events, full.events);
+    // Both sweepers pass the zone, and the sweeper meets the carried sensor.
+    for (const char* e : {"enter Sweeper", "exit Sweeper", "enter Sensor", "exit Sensor", "stay Sensor"})
+        EXPECT_NE(std::find(lean.events.begin(), lean.events.end(), e), lean.events.end()) << e;
+    EXPECT_NEAR(lean.numbers[4 * 30], 5.0f, 1e-3f);  // the move's velocity: 0.1 m per 0.02 s
+}

@@ -1,9 +1,14 @@
-// Cost per listener of a dispatcher broadcast against a plain loop over std::function handlers
-// that do the same work, for 1, 10, 100 and 1000 listeners, measured in the same run. Also counts
-// heap allocations per broadcast once warmed up (expected: none). On a shared machine run it as
-//   DispatcherBench --benchmark_repetitions=20 --benchmark_min_time=0.05
-//   --benchmark_report_aggregates_only=true
-// and read the table at the end (fastest repetitions).
+// A dispatcher broadcast to 1, 10, 100 and 1000 listeners against the same work done the plain
+// way: the name looked up in a hash map of names to vectors of std::function, then a loop over
+// that vector. Listeners register in both forms: (component, method pointer) as components
+// usually do, and EventHandler::bind<method>(component). Also counts heap allocations per
+// broadcast once warmed up (expected: none).
+//
+// Prints per pass, then the per-listener medians, then
+//   RATIO dispatch_<form>_<N>_listener(s) <median> <min> <max>   ours / plain, per pass
+//   RATIO dispatch_<form>_1_listener_ns <median> <min> <max>     ns per broadcast to 1 listener
+//   RATIO dispatch_plain_1_listener_ns <median> <min> <max>      the same for the plain way
+// Run pinned to one core, e.g. TRIMLANDS_BENCH_PASSES=5 taskset -c 3 DispatcherBench.
 
 #include "engine/core/Runtime.h"
 #include "framework/core/Dispatcher.h"
@@ -16,9 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -108,15 +113,21 @@ void BM_DispatcherBroadcast(benchmark::State& state) { broadcast(state, false); 
 // Handlers built with the method fixed at compile time (EventHandler::bind).
 void BM_DispatcherBroadcastBound(benchmark::State& state) { broadcast(state, true); }
 
+// The plain way: one hash lookup of the name, then a vector of std::function handlers (the same
+// names as the dispatcher holds, the same handler work).
 void BM_PlainFunctionLoop(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     World w(n);
-    std::vector<std::function<void(engine::Object*, Event<int>&)>> handlers;
-    for (Counter* c : w.counters)
-        handlers.emplace_back([c](engine::Object* s, Event<int>& e) { c->onCoin(s, e); });
+    using Handler = std::function<void(engine::Object*, Event<int>&)>;
+    std::unordered_map<std::string, std::vector<Handler>> byName;
+    for (int i = 0; i < 8; ++i) byName["OTHER_" + std::to_string(i)].emplace_back([](engine::Object*, Event<int>&) {});
+    std::vector<Handler>& handlers = byName[kName];
+    for (Counter* c : w.counters) handlers.emplace_back([c](engine::Object* s, Event<int>& e) { c->onCoin(s, e); });
     Event<int> e(kName, 1);
     for (auto _ : state) {
-        for (auto& h : handlers) h(nullptr, e);
+        auto it = byName.find(e.eventName());
+        if (it != byName.end())
+            for (auto& h : it->second) h(nullptr, e);
         benchmark::DoNotOptimize(w.counters[0]->sum);
     }
     perListener(state, n);
@@ -127,11 +138,12 @@ DISPATCH_BENCH(BM_DispatcherBroadcast);
 DISPATCH_BENCH(BM_DispatcherBroadcastBound);
 DISPATCH_BENCH(BM_PlainFunctionLoop);
 
-// Prints, per listener count, the per-listener costs (medians of the passes) and allocations.
+// Prints, per listener count, the per-listener costs (medians of the passes) and allocations, then
+// the time of one broadcast to a single listener as figures of their own.
 class Summary : public bench::Collector {
 public:
     void summary() override {
-        std::printf("per listener: broadcast vs plain loop over std::function handlers\n");
+        std::printf("per listener: broadcast vs name lookup + loop over std::function handlers\n");
         std::printf("  %-6s %-11s %-22s %-22s\n", "N", "plain", "(target, method pointer)", "bind<method>(target)");
         for (int n : {1, 10, 100, 1000}) {
             const std::string arg = "/" + std::to_string(n);
@@ -143,6 +155,18 @@ public:
                         counter("BM_DispatcherBroadcast" + arg, "allocs_per_broadcast"), b,
                         counter("BM_DispatcherBroadcastBound" + arg, "allocs_per_broadcast"));
         }
+        printNs("dispatch_method_1_listener_ns", "BM_DispatcherBroadcast/1");
+        printNs("dispatch_bound_1_listener_ns", "BM_DispatcherBroadcastBound/1");
+        printNs("dispatch_plain_1_listener_ns", "BM_PlainFunctionLoop/1");
+    }
+
+private:
+    // Median and range over the passes of a run's time per iteration (nanoseconds).
+    void printNs(const char* figure, const std::string& run) const {
+        const std::vector<double>& t = passes(run);
+        if (t.empty()) return;
+        const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
+        std::printf("RATIO %s %.3f %.3f %.3f\n", figure, medianOf(t), *lo, *hi);
     }
 };
 
@@ -150,6 +174,7 @@ public:
 
 TRIMLANDS_BENCH_RATIOS_WITH(Summary, {
     {"dispatch_method_1_listener", "BM_DispatcherBroadcast/1", "BM_PlainFunctionLoop/1"},
+    {"dispatch_bound_1_listener", "BM_DispatcherBroadcastBound/1", "BM_PlainFunctionLoop/1"},
     {"dispatch_method_10_listeners", "BM_DispatcherBroadcast/10", "BM_PlainFunctionLoop/10"},
     {"dispatch_method_100_listeners", "BM_DispatcherBroadcast/100", "BM_PlainFunctionLoop/100"},
     {"dispatch_method_1000_listeners", "BM_DispatcherBroadcast/1000", "BM_PlainFunctionLoop/1000"},

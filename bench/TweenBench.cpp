@@ -2,6 +2,10 @@
 // contiguous array that eases the same values with the same curve and writes them to the same
 // transforms, measured in the same run. A third run eases the values without writing them, to
 // show how much of either is the transform write.
+//
+// Easing alone: 10,000 tweens of plain float values (each through its setter into an array)
+// against a structure-of-arrays loop that eases the same values with the same curve into the
+// same array.
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
@@ -12,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -97,10 +102,62 @@ void plainLoop(benchmark::State& state) {
 void BM_PlainEasingLoop(benchmark::State& state) { plainLoop<true>(state); }
 void BM_PlainEasingLoopNoWrite(benchmark::State& state) { plainLoop<false>(state); }
 
+float durationOf(int i) { return 1.0f + 0.001f * static_cast<float>(i % 500); }
+float valueEndOf(int i) { return static_cast<float>(i % 100) + 5.0f; }
+
+void BM_TweenEngineValues(benchmark::State& state) {
+    World w;
+    std::vector<float> values(kCount, 0.0f);
+    for (int i = 0; i < kCount; ++i) {
+        float* v = &values[i];
+        Tweens::to<float>([v] { return *v; }, [v](float x) { *v = x; }, valueEndOf(i), durationOf(i))
+            .setEase(kEase)
+            .setLoops(-1, LoopType::Yoyo);
+    }
+    w.rt.tick(kFrame);  // every tween started
+    for (auto _ : state) {
+        w.rt.tick(kFrame);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_tween"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PlainEasingValues(benchmark::State& state) {
+    World w;  // the same runtime around it, idle here
+    std::vector<float> values(kCount, 0.0f), from(kCount, 0.0f), to(kCount), elapsed(kCount, 0.0f),
+        duration(kCount);
+    std::vector<std::uint8_t> backward(kCount, 0);
+    for (int i = 0; i < kCount; ++i) to[i] = valueEndOf(i), duration[i] = durationOf(i);
+    for (auto _ : state) {
+        for (int i = 0; i < kCount; ++i) {
+            float e = elapsed[i] + kFrame;
+            if (e >= duration[i]) {
+                e -= duration[i];
+                backward[i] ^= 1;
+            }
+            elapsed[i] = e;
+            const float t = e / duration[i];
+            const float k = Ease::evaluate(kEase, backward[i] ? 1.0f - t : t);
+            values[i] = from[i] + (to[i] - from[i]) * k;
+        }
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_tween"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_TweenEngine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainEasingLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainEasingLoopNoWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenEngineValues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainEasingValues)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-TRIMLANDS_BENCH_RATIOS({{"tweens_10k_with_transform_writes", "BM_TweenEngine", "BM_PlainEasingLoop"}})
+TRIMLANDS_BENCH_RATIOS({{"tweens_10k_with_transform_writes", "BM_TweenEngine", "BM_PlainEasingLoop"},
+                        {"tweens_10k_easing_only", "BM_TweenEngineValues", "BM_PlainEasingValues"}})

@@ -29,6 +29,8 @@ void CoreAccess::destroyPrototype(SceneObject& obj) {
 void CoreAccess::linkWhileBuilding(SceneObject& child, SceneObject& parent) {
     child.parent_ = &parent;
     parent.children_.push_back(&child);
+    child.transform_->extras_ |= Transform::kLinked;
+    parent.transform_->extras_ |= Transform::kLinked;
     if (parent.scene_ != child.scene_) child.setSceneRecursive(parent.scene_);
     Transform& t = child.transform();
     t.markDirty();

@@ -222,7 +222,10 @@ public:
     // Once enabled, every transform whose world placement may have changed is listed once until
     // the next drain (a parent's move lists its descendants too). Lets a system that mirrors
     // transforms (physics) pay per change instead of per object.
-    void enableTransformJournal() noexcept { journalOn_ = true; }
+    void enableTransformJournal() noexcept {
+        journalOn_ = true;
+        Transform::s_journalling_ = true;
+    }
     // The transforms changed since the last drain; destroyed ones are left out. Valid until the
     // end of the frame.
     std::vector<Transform*> drainTransformJournal();

@@ -13,6 +13,7 @@ SceneObject::SceneObject(std::string name) {
     transform_ = t.get();
     t->owner_ = this;
     t->hooks_ = 0;
+    t->extras_ &= static_cast<std::uint8_t>(~Transform::kNotifies);
     components_.push_back(std::move(t));
 }
 

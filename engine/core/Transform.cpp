@@ -10,15 +10,12 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 namespace engine {
-namespace {
-std::uint64_t g_stamps = 0;  // a transform's version is the newest stamp on its way to the root
-}
 
-Transform::Transform() : stamp_(++g_stamps) {}
+Transform::Transform() : stamp_(s_clock_) {}
 Transform::~Transform() = default;
 
 void Transform::journal() {
-    if (journalSlot_ >= 0) return;
+    if (journalSlot_ >= 0 || !ownerOrNull()) return;
     if (Runtime* rt = Runtime::currentOrNull(); rt && rt->journalOn_) {
         journalSlot_ = static_cast<int>(rt->journal_.size());
         rt->journal_.push_back(this);
@@ -38,14 +35,23 @@ std::uint32_t Transform::version() const noexcept {
     if (ownerOrNull())
         for (const SceneObject* o = sceneObject().parent_; o; o = o->parent_)
             v = std::max(v, o->transform_->stamp_);
+    if (v >= s_clock_) s_clock_ = v + 1;
     return static_cast<std::uint32_t>(v);
 }
 
-void Transform::markDirty() {
-    stamp_ = ++g_stamps;
-    dirty_ = true;
-    if (!ownerOrNull()) return;
-    journal();
+void Transform::changedFurther() {
+    if (s_journalling_ && journalSlot_ < 0) journal();
+    if (extras_ & kLinked) markDescendantsDirty();
+    if (extras_ & kNotifies) onTransformChanged();
+}
+
+void Transform::markDescendantsDirty() {
+    const SceneObject* me = ownerOrNull();
+    if (!me) return;
+    if (!me->parent_ && me->children_.empty()) {
+        extras_ &= static_cast<std::uint8_t>(~kLinked);
+        return;
+    }
     // Descendants are marked (and listed in the journal) down to those already marked: their
     // own descendants are marked already. Without recursion: hierarchies may be deep.
     Runtime* rt = Runtime::currentOrNull();
@@ -62,37 +68,25 @@ void Transform::markDirty() {
     }
 }
 
-void Transform::setLocalPosition(const Vector3& p) {
-    localPosition_ = p;
-    markDirty();
-    onTransformChanged();
-}
 void Transform::setLocalRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(q);
-    markDirty();
-    onTransformChanged();
-}
-void Transform::setLocalScale(const Vector3& s) {
-    localScale_ = s;
-    markDirty();
-    onTransformChanged();
+    changed();
 }
 void Transform::setLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
     localPosition_ = p;
     localRotation_ = glm::normalize(q);
-    markDirty();
-    onTransformChanged();
+    changed();
 }
 
 void Transform::copyLocalFrom(const Transform& o) {
     localPosition_ = o.localPosition_;
     localRotation_ = o.localRotation_;
     localScale_ = o.localScale_;
+    extras_ |= static_cast<std::uint8_t>(o.extras_ & kLinked);
     markDirty();
 }
 
-const Matrix4x4& Transform::localToWorldMatrix() const {
-    if (!dirty_) return world_;
+const Matrix4x4& Transform::updateWorld() const {
     // The dirty transforms up to the first clean ancestor, recomputed from the top down.
     static std::vector<const Transform*> chain;  // main thread only; kept to avoid allocating
     chain.clear();
@@ -110,23 +104,20 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
-
-Quaternion Transform::rotation() const {
+Quaternion Transform::rotationUnder() const {
     Quaternion q = localRotation_;
     for (Transform* p = parent(); p; p = p->parent()) q = p->localRotation_ * q;
     return q;
 }
 
-Vector3 Transform::lossyScale() const {
+Vector3 Transform::lossyScaleUnder() const {
     Vector3 s = localScale_;
     for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
     return s;
 }
 
-void Transform::setPosition(const Vector3& p) {
-    Transform* par = parent();
-    setLocalPosition(par ? Vector3(par->worldToLocalMatrix() * Vector4(p, 1.0f)) : p);
+void Transform::setPositionUnder(Vector3 p) {
+    setLocalPosition(Vector3(parent()->worldToLocalMatrix() * Vector4(p, 1.0f)));
 }
 
 void Transform::setRotation(const Quaternion& q) {
@@ -193,11 +184,6 @@ Vector3 Transform::inverseTransformVector(const Vector3& v) const {
     return Vector3(worldToLocalMatrix() * Vector4(v, 0.0f));
 }
 
-Transform* Transform::parent() const noexcept {
-    SceneObject* p = sceneObject().parent_;
-    return p ? p->transform_ : nullptr;
-}
-
 void Transform::setParent(Transform* parentT, bool worldPositionStays) {
     SceneObject& me = sceneObject();
     SceneObject* newP = parentT ? &parentT->sceneObject() : nullptr;
@@ -234,6 +220,8 @@ void Transform::setParent(Transform* parentT, bool worldPositionStays) {
     me.parent_ = newP;
     if (newP) {
         newP->children_.push_back(&me);
+        extras_ |= kLinked;
+        newP->transform_->extras_ |= kLinked;
         if (newP->scene_ != me.scene_) me.setSceneRecursive(newP->scene_);
     } else if (me.scene_) {
         me.scene_->addRoot(&me);

@@ -20,17 +20,30 @@ public:
     [[nodiscard]] const Vector3& localPosition() const noexcept { return localPosition_; }
     [[nodiscard]] const Quaternion& localRotation() const noexcept { return localRotation_; }
     [[nodiscard]] const Vector3& localScale() const noexcept { return localScale_; }
-    void setLocalPosition(const Vector3& p);
+    // The writes and the reads of a transform without a parent are inline: they are what tweens,
+    // movers and the physics mirror do every frame.
+    void setLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        changed();
+    }
     void setLocalRotation(const Quaternion& q);
-    void setLocalScale(const Vector3& s);
+    void setLocalScale(Vector3 s) {
+        localScale_ = s;
+        changed();
+    }
     [[nodiscard]] Vector3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
     void setLocalEulerAngles(const Vector3& degrees) { setLocalRotation(math::euler(degrees)); }
     void setLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
 
-    [[nodiscard]] Vector3 position() const;
-    [[nodiscard]] Quaternion rotation() const;
-    [[nodiscard]] Vector3 lossyScale() const;
-    void setPosition(const Vector3& p);
+    [[nodiscard]] Vector3 position() const { return Vector3(localToWorldMatrix()[3]); }
+    [[nodiscard]] Quaternion rotation() const { return hasParent() ? rotationUnder() : localRotation_; }
+    [[nodiscard]] Vector3 lossyScale() const { return hasParent() ? lossyScaleUnder() : localScale_; }
+    void setPosition(Vector3 p) {
+        if (hasParent())
+            setPositionUnder(p);
+        else
+            setLocalPosition(p);
+    }
     void setRotation(const Quaternion& q);
     void setPositionAndRotation(const Vector3& p, const Quaternion& q);
     [[nodiscard]] Vector3 eulerAngles() const { return math::eulerAngles(rotation()); }
@@ -56,11 +69,14 @@ public:
     [[nodiscard]] Vector3 inverseTransformDirection(const Vector3& d) const;
     [[nodiscard]] Vector3 transformVector(const Vector3& v) const;  // rotation and scale
     [[nodiscard]] Vector3 inverseTransformVector(const Vector3& v) const;
-    [[nodiscard]] const Matrix4x4& localToWorldMatrix() const;
+    [[nodiscard]] const Matrix4x4& localToWorldMatrix() const { return dirty_ ? updateWorld() : world_; }
     [[nodiscard]] Matrix4x4 worldToLocalMatrix() const;
 
     // Hierarchy.
-    [[nodiscard]] Transform* parent() const noexcept;
+    [[nodiscard]] Transform* parent() const noexcept {
+        const SceneObject* p = sceneObject().parent_;
+        return p ? p->transform_ : nullptr;
+    }
     // Re-parents under `parent` (nullptr: scene root). With `worldPositionStays` the world
     // placement is kept; otherwise the local values are kept.
     void setParent(Transform* parent, bool worldPositionStays = true);
@@ -94,17 +110,56 @@ protected:
 private:
     friend class Runtime;
     friend class CoreAccess;
-    void markDirty();
+    [[nodiscard]] bool hasParent() const noexcept {
+        return (extras_ & kLinked) && ownerOrNull() && ownerOrNull()->parent_;
+    }
+    // After a change of the local values: markDirty, then the change hook.
+    void changed() {
+        stamp_ = s_clock_;
+        dirty_ = true;
+        if (extras_ | s_journalling_) changedFurther();
+    }
+    void changedFurther();
+    // A new stamp, dirty, listed in the journal, and the same for the descendants.
+    void markDirty() {
+        stamp_ = s_clock_;
+        dirty_ = true;
+        if (s_journalling_ && journalSlot_ < 0) journal();
+        if (extras_ & kLinked) markDescendantsDirty();
+    }
+    // Also clears kLinked once the object has neither a parent nor children.
+    void markDescendantsDirty();
     void journal();
+    const Matrix4x4& updateWorld() const;
+    Quaternion rotationUnder() const;
+    Vector3 lossyScaleUnder() const;
+    void setPositionUnder(Vector3 p);
 
+    // A transform's version is the newest stamp on its way to the root. A change stamps the clock
+    // as it is, and reading a version moves the clock past it: changes between two reads share a
+    // stamp, but every change after a read shows as a new version. (So a write does not wait on
+    // the previous write's increment.)
+    static inline std::uint64_t s_clock_ = 1;
+    // Set once any runtime keeps a journal, so that writes skip the journal check until then.
+    static inline bool s_journalling_ = false;
+
+    // What every write touches comes first, next to the position.
+    std::uint64_t stamp_;   // when its own placement or its parent last changed
+    int journalSlot_ = -1;  // position in the runtime's transform journal, -1 when not in it
+    // Invariant: the descendants of a dirty transform are dirty too, so marking stops at them.
+    mutable bool dirty_ = true;
+    // What makes a change more than a store and a stamp, tested at once by every write.
+    // kLinked: the object may have a parent or children (set by every link; cleared lazily when a
+    // write finds the object alone again), so writes and reads cannot skip the hierarchy.
+    // kNotifies: onTransformChanged is called; not for the plain transform every object starts
+    // with, whose hook does nothing (so a write need not read the object's type).
+    static constexpr std::uint8_t kLinked = 1;
+    static constexpr std::uint8_t kNotifies = 2;
+    std::uint8_t extras_ = kNotifies;
     Vector3 localPosition_{0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1};
     mutable Matrix4x4 world_{1};
-    // Invariant: the descendants of a dirty transform are dirty too, so marking stops at them.
-    mutable bool dirty_ = true;
-    std::uint64_t stamp_;  // when its own placement or its parent last changed
-    int journalSlot_ = -1;  // position in the runtime's transform journal, -1 when not in it
 };
 
 }  // namespace engine

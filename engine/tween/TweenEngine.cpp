@@ -91,32 +91,35 @@ Tween TweenEngine::add(Setup s) {
     }
     Slot& slot = slots_[slotIndex];
 
-    Record r;
-    r.kind = s.kind;
-    r.duration = std::max(0.0f, s.duration);
-    r.slot = slotIndex;
-    r.ease = s.kind == Kind::Call ? Ease(Ease::Linear) : defaultEase;
-    r.flags = static_cast<std::uint16_t>((s.local ? kLocal : 0) | (s.ignoreTimeScale ? kUnscaled : 0));
-    r.transform = s.transform;
-    r.axis = static_cast<std::uint8_t>(std::clamp(s.axis, 0, 2));
-    r.power = s.power;
-    r.count = s.count;
-    r.valueType = s.valueType;
-    r.size = static_cast<std::uint8_t>(sizeOf(s.valueType));
-    std::copy(s.end, s.end + 4, r.end);
+    Hot h;
+    Cold c;
+    h.kind = s.kind;
+    h.duration = std::max(0.0f, s.duration);
+    c.slot = slotIndex;
+    h.ease = s.kind == Kind::Call ? Ease(Ease::Linear) : defaultEase;
+    h.flags = static_cast<std::uint16_t>((s.local ? kLocal : 0) | (s.ignoreTimeScale ? kUnscaled : 0));
+    h.transform = s.transform;
+    c.axis = static_cast<std::uint8_t>(std::clamp(s.axis, 0, 2));
+    c.power = s.power;
+    c.count = s.count;
+    c.valueType = s.valueType;
+    c.size = static_cast<std::uint8_t>(sizeOf(s.valueType));
+    std::copy(s.end, s.end + 4, c.end);
     const Object* target = s.target ? s.target : s.transform;
     if (target) {
         slot.keepAlive = target->liveness();
-        r.alive = slot.keepAlive.get();
-        r.target = target;
+        h.alive = slot.keepAlive.get();
+        c.target = target;
     }
     slot.accessor = std::move(s.accessor);
+    if (s.kind == Kind::Generic) h.accessor = slot.accessor.get();
     if (s.kind == Kind::Call && s.call) {
         slot.onComplete = std::move(s.call);
-        r.flags |= kHasOnComplete;
+        h.flags |= kHasOnComplete;
     }
-    slot.index = static_cast<std::uint32_t>(records_.size());
-    records_.push_back(r);
+    slot.index = static_cast<std::uint32_t>(hot_.size());
+    hot_.push_back(h);
+    cold_.push_back(c);
     return Tween(this, serial_, slotIndex, slot.generation);
 }
 
@@ -128,23 +131,24 @@ void TweenEngine::update() {
     const float unscaled = ts.unscaledDeltaTime;
     ++busy_;
     // Tweens made by callbacks during this update start in the next one.
-    const std::size_t n = records_.size();
+    const std::size_t n = hot_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Record& r = records_[i];
-        if (r.flags & kDead) continue;
-        if (!alive(r)) {
+        Hot& h = hot_[i];
+        if (h.flags & kDead) continue;
+        if (!alive(i)) {
             // The target (or the owner) is gone: the tween ends without touching it or calling back.
             markDead(i);
             continue;
         }
-        if (r.flags & (kPaused | kComplete)) continue;
-        const float dt = (r.flags & kUnscaled) ? unscaled : scaled;
+        if (h.flags & (kPaused | kComplete)) continue;
+        const float dt = (h.flags & kUnscaled) ? unscaled : scaled;
         // The common case: a running tween in the middle of a cycle with no per-update callback.
-        if ((r.flags & (kStarted | kHasOnUpdate)) == kStarted && r.delayElapsed >= r.delay) {
-            const float e = r.elapsed + dt;
-            if (r.duration > 0 && e + kTimeEpsilon < r.duration) {
-                r.elapsed = e;
-                if (!applyStraight(r, e / r.duration)) applyAt(i, e / r.duration);
+        if ((h.flags & (kStarted | kHasOnUpdate | kWaiting)) == kStarted) {
+            const float e = h.elapsed + dt;
+            if (h.duration > 0 && e + kTimeEpsilon < h.duration) {
+                h.elapsed = e;
+                const float t = e / h.duration;
+                if (!applyStraight(h, t) && !applyStraightValue(i, t)) applyAt(i, t);
                 continue;
             }
         }
@@ -155,59 +159,62 @@ void TweenEngine::update() {
 }
 
 void TweenEngine::advance(std::size_t i, float dt) {
-    Record* r = &records_[i];
-    if (r->delayElapsed + kTimeEpsilon < r->delay) {
-        r->delayElapsed += dt;
-        if (r->delayElapsed + kTimeEpsilon < r->delay) return;
-        dt = std::max(0.0f, r->delayElapsed - r->delay);
-        r->delayElapsed = r->delay;
+    {
+        Cold& c = cold_[i];
+        if (c.delayElapsed + kTimeEpsilon < c.delay) {
+            c.delayElapsed += dt;
+            if (c.delayElapsed + kTimeEpsilon < c.delay) return;
+            dt = std::max(0.0f, c.delayElapsed - c.delay);
+            c.delayElapsed = c.delay;
+        }
+        hot_[i].flags &= static_cast<std::uint16_t>(~kWaiting);
     }
-    if (!(r->flags & kStarted)) {
-        if (!start(i)) return;
-        r = &records_[i];
-    }
-    r->elapsed += dt;
+    if (!(hot_[i].flags & kStarted) && !start(i)) return;
+    // Callbacks may add tweens (and so move the arrays): entries are looked up again after each.
+    hot_[i].elapsed += dt;
     for (int cycles = 0;; ++cycles) {
-        const float d = r->duration;
-        if (d > 0 && r->elapsed + kTimeEpsilon < d) {
-            if (!applyAt(i, r->elapsed / d)) return;
-            if (records_[i].flags & kHasOnUpdate) fire(i, &Slot::onUpdate, kHasOnUpdate);
+        const float d = hot_[i].duration;
+        if (d > 0 && hot_[i].elapsed + kTimeEpsilon < d) {
+            if (!applyAt(i, hot_[i].elapsed / d)) return;
+            if (hot_[i].flags & kHasOnUpdate) fire(i, &Slot::onUpdate, kHasOnUpdate);
             return;
         }
         // The cycle ends on its end value; then the next cycle begins, or the tween is complete.
         if (!applyAt(i, 1.0f)) return;
-        r = &records_[i];
-        ++r->completedLoops;
-        if (r->loops >= 0 && r->completedLoops >= r->loops) {
-            r->elapsed = d;
+        Hot* h = &hot_[i];
+        ++h->completedLoops;
+        const std::int32_t loops = cold_[i].loops;
+        if (loops >= 0 && h->completedLoops >= loops) {
+            h->elapsed = d;
             finish(i);
             return;
         }
-        r->elapsed = d > 0 ? r->elapsed - d : 0.0f;
-        if ((r->flags & kHasOnUpdate) && !fire(i, &Slot::onUpdate, kHasOnUpdate)) return;
+        h->elapsed = d > 0 ? h->elapsed - d : 0.0f;
+        if ((h->flags & kHasOnUpdate) && !fire(i, &Slot::onUpdate, kHasOnUpdate)) return;
         if (!fire(i, &Slot::onStepComplete, kHasOnStep)) return;
-        r = &records_[i];
+        h = &hot_[i];
         // A cycle that ends exactly with the frame shows its end value until the next update.
-        if (d > 0 && r->elapsed <= kTimeEpsilon) return;
+        if (d > 0 && h->elapsed <= kTimeEpsilon) return;
         // Zero-length cycles repeating forever: one per update, not an endless loop.
-        if ((d <= 0 && r->loops < 0) || cycles >= kMaxCyclesPerUpdate) {
-            if (d > 0) r->elapsed = std::fmod(r->elapsed, d);
+        if ((d <= 0 && cold_[i].loops < 0) || cycles >= kMaxCyclesPerUpdate) {
+            if (d > 0) h->elapsed = std::fmod(h->elapsed, d);
             return;
         }
     }
 }
 
 bool TweenEngine::start(std::size_t i) {
-    records_[i].flags |= kStarted;
-    if (!(records_[i].flags & kHasFrom)) {
+    hot_[i].flags |= kStarted;
+    if (!(hot_[i].flags & kHasFrom)) {
         float cur[4] = {0, 0, 0, 0};
         if (!read(i, cur)) return false;
-        std::copy(cur, cur + 4, records_[i].from);
+        std::copy(cur, cur + 4, cold_[i].from);
     }
-    Record& r = records_[i];
-    const bool rel = r.flags & kRelative;
+    Hot& h = hot_[i];
+    Cold& r = cold_[i];
+    const bool rel = h.flags & kRelative;
     int n = 0;  // floats of a plain sum/interpolation
-    switch (r.kind) {
+    switch (h.kind) {
         case Kind::Move:
         case Kind::Jump:
         case Kind::Scale:
@@ -225,60 +232,83 @@ bool TweenEngine::start(std::size_t i) {
     }
     if (n > 0) {
         for (int k = 0; k < n; ++k) r.to[k] = rel ? r.from[k] + r.end[k] : r.end[k];
-    } else if (r.kind == Kind::Rotate) {
+    } else if (h.kind == Kind::Rotate) {
         const Quaternion q =
             rel ? math::euler(math::eulerAngles(quatOf(r.from)) + vec3Of(r.end)) : math::euler(vec3Of(r.end));
         packQuat(q, r.to);
-    } else if (r.kind == Kind::RotateQuat || r.kind == Kind::Generic) {
+    } else if (h.kind == Kind::RotateQuat || h.kind == Kind::Generic) {
         const Quaternion q = rel ? quatOf(r.from) * quatOf(r.end) : quatOf(r.end);
         packQuat(glm::normalize(q), r.to);
     }
-    if ((r.flags & kSpeedBased) && r.kind != Kind::Call && r.kind != Kind::PunchPosition &&
-        r.kind != Kind::PunchScale && r.kind != Kind::PunchRotation) {
+    if (h.kind == Kind::Move || h.kind == Kind::Scale)
+        h.lineSize = 3;
+    else if (h.kind == Kind::Generic && r.valueType != TweenValueType::Quaternion && r.size <= 3)
+        h.lineSize = r.size;
+    std::copy(r.from, r.from + 3, h.line);
+    std::copy(r.to, r.to + 3, h.line + 3);
+    if ((h.flags & kSpeedBased) && h.kind != Kind::Call && h.kind != Kind::PunchPosition &&
+        h.kind != Kind::PunchScale && h.kind != Kind::PunchRotation) {
         float distance = 0;
-        if (isQuaternionKind(r.kind, r.valueType)) {
+        if (isQuaternionKind(h.kind, r.valueType)) {
             distance = math::angle(quatOf(r.from), quatOf(r.to));
         } else {
             float sq = 0;
             for (int k = 0; k < n; ++k) sq += (r.to[k] - r.from[k]) * (r.to[k] - r.from[k]);
             distance = std::sqrt(sq);
         }
-        const float speed = r.duration;
-        r.duration = speed > 0 ? distance / speed : 0.0f;
+        const float speed = h.duration;
+        h.duration = speed > 0 ? distance / speed : 0.0f;
     }
     return true;
 }
 
-bool TweenEngine::applyStraight(const Record& r, float t) {
-    // Moves and scales in the middle of a cycle are most of what runs in a frame: ease, lerp and
-    // write without the general path's three switches. Everything else goes the general way.
-    if (r.kind != Kind::Move && r.kind != Kind::Scale) return false;
-    const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1);
-    const float e = Ease::evaluate(r.ease, backward ? 1.0f - t : t);
-    const Vector3 v(r.from[0] + (r.to[0] - r.from[0]) * e, r.from[1] + (r.to[1] - r.from[1]) * e,
-                    r.from[2] + (r.to[2] - r.from[2]) * e);
-    Transform* tr = r.transform;
-    if (r.kind == Kind::Scale)
-        tr->setLocalScale(v);
-    else if (r.flags & kLocal)
-        tr->setLocalPosition(v);
+namespace {
+// The point of a straight line at normalised cycle time t, after the ease.
+Vector3 onLine(const float* l, Ease ease, bool backward, float t) {
+    const float e = Ease::evaluate(ease, backward ? 1.0f - t : t);
+    return {l[0] + (l[3] - l[0]) * e, l[1] + (l[4] - l[1]) * e, l[2] + (l[5] - l[2]) * e};
+}
+}  // namespace
+
+// Moves, scales and plain values in the middle of a cycle are most of what runs in a frame:
+// ease, lerp and write from the hot entry alone, without the general path's switches.
+bool TweenEngine::applyStraight(const Hot& h, float t) {
+    if (h.lineSize == 0 || h.kind == Kind::Generic) return false;
+    const Vector3 v = onLine(h.line, h.ease, h.loopType == LoopType::Yoyo && (h.completedLoops & 1), t);
+    if (h.kind == Kind::Scale)
+        h.transform->setLocalScale(v);
+    else if (h.flags & kLocal)
+        h.transform->setLocalPosition(v);
     else
-        tr->setPosition(v);
+        h.transform->setPosition(v);
+    return true;
+}
+
+bool TweenEngine::applyStraightValue(std::size_t i, float t) {
+    const Hot& h = hot_[i];
+    if (h.lineSize == 0 || h.kind != Kind::Generic) return false;
+    const Vector3 v = onLine(h.line, h.ease, h.loopType == LoopType::Yoyo && (h.completedLoops & 1), t);
+    TweenAccessor* a = h.accessor;
+    const float packed[4] = {v.x, v.y, v.z, 0};
+    callAccessor(i, "setter", [&] { a->set(packed); });
     return true;
 }
 
 bool TweenEngine::applyAt(std::size_t i, float t) {
-    const Record& r = records_[i];
-    if (r.kind == Kind::Call) return true;
-    const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1);
-    const float e = Ease::evaluate(r.ease, backward ? 1.0f - t : t);
+    const Hot& h = hot_[i];
+    if (h.kind == Kind::Call) return true;
+    // Moves and scales from the hot entry here too (the same values as the general way), so that
+    // the ends of their cycles need not reach for the cold entry's values.
+    if (applyStraight(h, t)) return true;
+    const bool backward = h.loopType == LoopType::Yoyo && (h.completedLoops & 1);
+    const float e = Ease::evaluate(h.ease, backward ? 1.0f - t : t);
     float v[4];
-    compute(r, e, v);
+    compute(h, cold_[i], e, v);
     return write(i, v);
 }
 
-void TweenEngine::compute(const Record& r, float e, float* out) const {
-    switch (r.kind) {
+void TweenEngine::compute(const Hot& h, const Cold& r, float e, float* out) const {
+    switch (h.kind) {
         case Kind::Rotate:
         case Kind::RotateQuat:
             packQuat(glm::slerp(quatOf(r.from), quatOf(r.to), e), out);
@@ -333,18 +363,19 @@ bool TweenEngine::callAccessor(std::size_t i, const char* what, F&& call) {
         --busy_;
         Log::error(std::string("[Tweens::update] a tween's ") + what +
                    " failed, the tween is killed: " + e.what());
-        if (!(records_[i].flags & kDead)) markDead(i);
+        if (!(hot_[i].flags & kDead)) markDead(i);
         return false;
     }
     --busy_;
-    return !(records_[i].flags & kDead);
+    return !(hot_[i].flags & kDead);
 }
 
 bool TweenEngine::write(std::size_t i, const float* v) {
-    const Record& r = records_[i];
-    Transform* t = r.transform;
-    const bool local = r.flags & kLocal;
-    switch (r.kind) {
+    const Hot& h = hot_[i];
+    const Cold& r = cold_[i];
+    Transform* t = h.transform;
+    const bool local = h.flags & kLocal;
+    switch (h.kind) {
         case Kind::Move:
         case Kind::Jump:
             if (local)
@@ -395,10 +426,11 @@ bool TweenEngine::write(std::size_t i, const float* v) {
 }
 
 bool TweenEngine::read(std::size_t i, float* out) {
-    const Record& r = records_[i];
-    const Transform* t = r.transform;
-    const bool local = r.flags & kLocal;
-    switch (r.kind) {
+    const Hot& h = hot_[i];
+    const Cold& r = cold_[i];
+    const Transform* t = h.transform;
+    const bool local = h.flags & kLocal;
+    switch (h.kind) {
         case Kind::Move:
         case Kind::Jump:
             packVec3(local ? t->localPosition() : t->position(), out);
@@ -436,69 +468,74 @@ bool TweenEngine::read(std::size_t i, float* out) {
 // --- ends, kills, rewinds ---
 
 void TweenEngine::finish(std::size_t i) {
-    Record& r = records_[i];
-    r.flags |= kComplete;
-    ++r.epoch;
-    if ((r.flags & kHasOnUpdate) && !fire(i, &Slot::onUpdate, kHasOnUpdate)) return;
+    hot_[i].flags |= kComplete;
+    ++cold_[i].epoch;
+    if ((hot_[i].flags & kHasOnUpdate) && !fire(i, &Slot::onUpdate, kHasOnUpdate)) return;
     if (!fire(i, &Slot::onStepComplete, kHasOnStep)) return;
     if (!fire(i, &Slot::onComplete, kHasOnComplete)) return;
-    if (!(records_[i].flags & kKeepOnComplete)) {
+    if (!(hot_[i].flags & kKeepOnComplete)) {
         markDead(i);
         fire(i, &Slot::onKill, kHasOnKill);
     }
 }
 
 void TweenEngine::completeAt(std::size_t i) {
-    if (records_[i].flags & (kDead | kComplete)) return;
-    if (!(records_[i].flags & kStarted)) {
-        records_[i].delayElapsed = records_[i].delay;
+    if (hot_[i].flags & (kDead | kComplete)) return;
+    if (!(hot_[i].flags & kStarted)) {
+        cold_[i].delayElapsed = cold_[i].delay;
         if (!start(i)) return;
     }
-    Record& r = records_[i];
-    if (r.loops >= 0) r.completedLoops = std::max(r.completedLoops, r.loops - 1);
-    r.elapsed = r.duration;
+    Hot& h = hot_[i];
+    const std::int32_t loops = cold_[i].loops;
+    if (loops >= 0) h.completedLoops = std::max(h.completedLoops, loops - 1);
+    h.elapsed = h.duration;
     if (!applyAt(i, 1.0f)) return;
-    ++records_[i].completedLoops;
+    ++hot_[i].completedLoops;
     finish(i);
 }
 
 void TweenEngine::killAt(std::size_t i, bool complete) {
-    if (records_[i].flags & kDead) return;
+    if (hot_[i].flags & kDead) return;
     if (complete) completeAt(i);
-    if (records_[i].flags & kDead) return;
+    if (hot_[i].flags & kDead) return;
     markDead(i);
     fire(i, &Slot::onKill, kHasOnKill);
 }
 
 void TweenEngine::rewindAt(std::size_t i, bool includeDelay) {
-    Record& r = records_[i];
-    if (r.flags & kDead) return;
-    if ((r.flags & kPaused) && !(r.flags & kComplete) && r.elapsed == 0 && r.completedLoops == 0) {
+    Hot& h = hot_[i];
+    Cold& c = cold_[i];
+    if (h.flags & kDead) return;
+    // With the delay to run again, the tween leaves the straight path until the delay is over.
+    const std::uint16_t waiting = includeDelay && c.delay > 0 ? kWaiting : 0;
+    if ((h.flags & kPaused) && !(h.flags & kComplete) && h.elapsed == 0 && h.completedLoops == 0) {
         // Already back at its start: writing the start value again would undo whatever changed the
         // value since (rewinding an object's tweens twice must not restore a stale scale).
-        if (includeDelay) r.delayElapsed = 0;
+        if (includeDelay) {
+            c.delayElapsed = 0;
+            h.flags |= waiting;
+        }
         return;
     }
-    ++r.epoch;
-    r.flags = static_cast<std::uint16_t>((r.flags & ~kComplete) | kPaused);
-    r.completedLoops = 0;
-    r.elapsed = 0;
-    r.delayElapsed = includeDelay ? 0.0f : r.delay;
-    if ((r.flags & kStarted) && alive(r)) applyAt(i, 0.0f);
+    ++c.epoch;
+    h.flags = static_cast<std::uint16_t>((h.flags & ~(kComplete | kWaiting)) | kPaused | waiting);
+    h.completedLoops = 0;
+    h.elapsed = 0;
+    c.delayElapsed = includeDelay ? 0.0f : c.delay;
+    if ((h.flags & kStarted) && alive(i)) applyAt(i, 0.0f);
 }
 
 void TweenEngine::markDead(std::size_t i) {
-    Record& r = records_[i];
-    r.flags |= kDead;
-    ++r.epoch;
-    ++slots_[r.slot].generation;
+    hot_[i].flags |= kDead;
+    ++cold_[i].epoch;
+    ++slots_[cold_[i].slot].generation;
     ++deadCount_;
 }
 
 bool TweenEngine::fire(std::size_t i, std::function<void()> Slot::*which, std::uint16_t hasFlag) {
-    const std::uint32_t epoch = records_[i].epoch;
-    if (records_[i].flags & hasFlag) {
-        Slot& s = slots_[records_[i].slot];
+    const std::uint32_t epoch = cold_[i].epoch;
+    if (hot_[i].flags & hasFlag) {
+        Slot& s = slots_[cold_[i].slot];
         // Moved out while it runs, so that the callback may replace itself or end its tween.
         std::function<void()> fn = std::move(s.*which);
         s.*which = nullptr;
@@ -510,17 +547,16 @@ bool TweenEngine::fire(std::size_t i, std::function<void()> Slot::*which, std::u
         }
         --busy_;
         // Put back unless the callback replaced or cleared itself meanwhile.
-        if ((records_[i].flags & hasFlag) && !(s.*which)) s.*which = std::move(fn);
+        if ((hot_[i].flags & hasFlag) && !(s.*which)) s.*which = std::move(fn);
     }
-    const Record& r = records_[i];
-    return !(r.flags & (kDead | kPaused)) && r.epoch == epoch;
+    return !(hot_[i].flags & (kDead | kPaused)) && cold_[i].epoch == epoch;
 }
 
 void TweenEngine::compact() {
     std::size_t w = 0;
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        if (records_[i].flags & kDead) {
-            Slot& s = slots_[records_[i].slot];
+    for (std::size_t i = 0; i < hot_.size(); ++i) {
+        if (hot_[i].flags & kDead) {
+            Slot& s = slots_[cold_[i].slot];
             s.index = kNoIndex;
             s.keepAlive.reset();
             s.keepLinkAlive.reset();
@@ -529,25 +565,29 @@ void TweenEngine::compact() {
             s.onStepComplete = nullptr;
             s.onUpdate = nullptr;
             s.onKill = nullptr;
-            freeSlots_.push_back(records_[i].slot);
+            freeSlots_.push_back(cold_[i].slot);
             continue;
         }
-        if (w != i) records_[w] = records_[i];
-        slots_[records_[w].slot].index = static_cast<std::uint32_t>(w);
+        if (w != i) {
+            hot_[w] = hot_[i];
+            cold_[w] = cold_[i];
+        }
+        slots_[cold_[w].slot].index = static_cast<std::uint32_t>(w);
         ++w;
     }
-    records_.resize(w);
+    hot_.resize(w);
+    cold_.resize(w);
     deadCount_ = 0;
 }
 
 void TweenEngine::compactIfIdle() {
-    if (busy_ == 0 && deadCount_ > 0 && static_cast<std::size_t>(deadCount_) * 2 >= records_.size())
+    if (busy_ == 0 && deadCount_ > 0 && static_cast<std::size_t>(deadCount_) * 2 >= hot_.size())
         compact();
 }
 
 // --- by target ---
 
-bool TweenEngine::matches(const Record& r, const Object& target, const Object* transform) const {
+bool TweenEngine::matches(const Cold& r, const Object& target, const Object* transform) {
     const auto is = [&](const Object* o) { return o && (o == &target || (transform && o == transform)); };
     return is(r.target) || is(r.link);
 }
@@ -558,9 +598,9 @@ int TweenEngine::forTarget(const Object& target, F&& f) {
     if (const auto* so = dynamic_cast<const SceneObject*>(&target)) transform = &so->transform();
     int affected = 0;
     ++busy_;
-    const std::size_t n = records_.size();
+    const std::size_t n = hot_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if ((records_[i].flags & kDead) || !matches(records_[i], target, transform)) continue;
+        if ((hot_[i].flags & kDead) || !matches(cold_[i], target, transform)) continue;
         f(i);
         ++affected;
     }
@@ -581,23 +621,23 @@ int TweenEngine::rewind(const Object& target, bool includeDelay) {
 int TweenEngine::restart(const Object& target, bool includeDelay) {
     return forTarget(target, [&](std::size_t i) {
         rewindAt(i, includeDelay);
-        records_[i].flags &= static_cast<std::uint16_t>(~kPaused);
+        hot_[i].flags &= static_cast<std::uint16_t>(~kPaused);
     });
 }
 int TweenEngine::pause(const Object& target) {
-    return forTarget(target, [&](std::size_t i) { records_[i].flags |= kPaused; });
+    return forTarget(target, [&](std::size_t i) { hot_[i].flags |= kPaused; });
 }
 int TweenEngine::play(const Object& target) {
     return forTarget(target,
-                     [&](std::size_t i) { records_[i].flags &= static_cast<std::uint16_t>(~kPaused); });
+                     [&](std::size_t i) { hot_[i].flags &= static_cast<std::uint16_t>(~kPaused); });
 }
 
 int TweenEngine::killAll(bool complete) {
     int affected = 0;
     ++busy_;
-    const std::size_t n = records_.size();
+    const std::size_t n = hot_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (records_[i].flags & kDead) continue;
+        if (hot_[i].flags & kDead) continue;
         killAt(i, complete);
         ++affected;
     }
@@ -610,10 +650,11 @@ int TweenEngine::countOf(const Object& target, bool playingOnly) const {
     const Object* transform = nullptr;
     if (const auto* so = dynamic_cast<const SceneObject*>(&target)) transform = &so->transform();
     int n = 0;
-    for (const Record& r : records_) {
-        if ((r.flags & kDead) || !matches(r, target, transform)) continue;
-        if (!alive(r)) continue;
-        if (playingOnly && (r.flags & (kPaused | kComplete))) continue;
+    for (std::size_t i = 0; i < hot_.size(); ++i) {
+        const std::uint16_t flags = hot_[i].flags;
+        if ((flags & kDead) || !matches(cold_[i], target, transform)) continue;
+        if (!alive(i)) continue;
+        if (playingOnly && (flags & (kPaused | kComplete))) continue;
         ++n;
     }
     return n;
@@ -621,8 +662,8 @@ int TweenEngine::countOf(const Object& target, bool playingOnly) const {
 
 int TweenEngine::activeCount() const {
     int n = 0;
-    for (const Record& r : records_)
-        if (!(r.flags & kDead) && alive(r)) ++n;
+    for (std::size_t i = 0; i < hot_.size(); ++i)
+        if (!(hot_[i].flags & kDead) && alive(i)) ++n;
     return n;
 }
 
@@ -637,66 +678,67 @@ long TweenEngine::find(const Tween& t) const {
 
 bool TweenEngine::isPlaying(const Tween& t) const {
     const long i = find(t);
-    return i >= 0 && !(records_[i].flags & (kPaused | kComplete));
+    return i >= 0 && !(hot_[i].flags & (kPaused | kComplete));
 }
 bool TweenEngine::isComplete(const Tween& t) const {
     const long i = find(t);
-    return i >= 0 && (records_[i].flags & kComplete);
+    return i >= 0 && (hot_[i].flags & kComplete);
 }
 int TweenEngine::completedLoops(const Tween& t) const {
     const long i = find(t);
-    return i >= 0 ? records_[i].completedLoops : 0;
+    return i >= 0 ? hot_[i].completedLoops : 0;
 }
 float TweenEngine::elapsed(const Tween& t) const {
     const long i = find(t);
-    return i >= 0 ? records_[i].elapsed : 0.0f;
+    return i >= 0 ? hot_[i].elapsed : 0.0f;
 }
 float TweenEngine::duration(const Tween& t) const {
     const long i = find(t);
-    return i >= 0 ? records_[i].duration : 0.0f;
+    return i >= 0 ? hot_[i].duration : 0.0f;
 }
 
 void TweenEngine::setEase(const Tween& t, Ease ease) {
     const long i = find(t);
-    if (i >= 0) records_[i].ease = ease;
+    if (i >= 0) hot_[i].ease = ease;
 }
 void TweenEngine::setLoops(const Tween& t, int loops, LoopType type) {
     const long i = find(t);
     if (i < 0) return;
-    records_[i].loops = loops < 0 ? -1 : std::max(1, loops);
-    records_[i].loopType = type;
+    cold_[i].loops = loops < 0 ? -1 : std::max(1, loops);
+    hot_[i].loopType = type;
 }
 void TweenEngine::setDelay(const Tween& t, float seconds) {
     const long i = find(t);
-    if (i < 0 || (records_[i].flags & kStarted)) return;
-    records_[i].delay = std::max(0.0f, seconds);
+    if (i < 0 || (hot_[i].flags & kStarted)) return;
+    cold_[i].delay = std::max(0.0f, seconds);
 }
 void TweenEngine::setFlag(const Tween& t, std::uint16_t flag, bool on) {
     const long i = find(t);
     if (i < 0) return;
     // Relative and speed-based shape the start; once started they no longer apply.
-    if ((flag & (kRelative | kSpeedBased)) && (records_[i].flags & kStarted)) return;
+    if ((flag & (kRelative | kSpeedBased)) && (hot_[i].flags & kStarted)) return;
     if (on)
-        records_[i].flags |= flag;
+        hot_[i].flags |= flag;
     else
-        records_[i].flags &= static_cast<std::uint16_t>(~flag);
+        hot_[i].flags &= static_cast<std::uint16_t>(~flag);
 }
 void TweenEngine::setLink(const Tween& t, Object& owner) {
     const long i = find(t);
     if (i < 0) return;
-    Slot& s = slots_[records_[i].slot];
+    Slot& s = slots_[cold_[i].slot];
     s.keepLinkAlive = owner.liveness();
-    records_[i].linkAlive = s.keepLinkAlive.get();
-    records_[i].link = &owner;
+    cold_[i].linkAlive = s.keepLinkAlive.get();
+    cold_[i].link = &owner;
+    hot_[i].flags |= kHasLink;
 }
 
 void TweenEngine::setFrom(const Tween& t, const float* value, int size, TweenValueType type) {
     const long found = find(t);
     if (found < 0) return;
     const std::size_t i = static_cast<std::size_t>(found);
-    Record& r = records_[i];
+    Cold& r = cold_[i];
     TweenValueType expected = TweenValueType::Vector3;
-    switch (r.kind) {
+    switch (hot_[i].kind) {
         case Kind::MoveAxis:
             expected = TweenValueType::Float;
             break;
@@ -717,19 +759,19 @@ void TweenEngine::setFrom(const Tween& t, const float* value, int size, TweenVal
     if (type != expected)
         throw std::logic_error(std::string("[Tween::from] the tween's value is a ") + typeName(expected) +
                                ", not a " + typeName(type));
-    if (r.flags & kStarted) return;
+    if (hot_[i].flags & kStarted) return;
     float v[4] = {0, 0, 0, 0};
     std::copy(value, value + size, v);
-    if (r.kind == Kind::Rotate) packQuat(math::euler(vec3Of(v)), v);  // given in Euler angles
+    if (hot_[i].kind == Kind::Rotate) packQuat(math::euler(vec3Of(v)), v);  // given in Euler angles
     std::copy(v, v + 4, r.from);
-    r.flags |= kHasFrom;
-    if (alive(r)) write(i, r.from);
+    hot_[i].flags |= kHasFrom;
+    if (alive(i)) write(i, r.from);
 }
 
 void TweenEngine::setCallback(const Tween& t, Callback which, std::function<void()> fn) {
     const long i = find(t);
     if (i < 0) return;
-    Slot& s = slots_[records_[i].slot];
+    Slot& s = slots_[cold_[i].slot];
     std::uint16_t flag = 0;
     switch (which) {
         case Callback::Complete:
@@ -751,9 +793,9 @@ void TweenEngine::setCallback(const Tween& t, Callback which, std::function<void
                                     : which == Callback::Update       ? s.onUpdate
                                                                       : s.onKill;
     if (stored)
-        records_[i].flags |= flag;
+        hot_[i].flags |= flag;
     else
-        records_[i].flags &= static_cast<std::uint16_t>(~flag);
+        hot_[i].flags &= static_cast<std::uint16_t>(~flag);
 }
 
 void TweenEngine::kill(const Tween& t, bool complete) {
@@ -780,19 +822,19 @@ void TweenEngine::restart(const Tween& t, bool includeDelay) {
     const long i = find(t);
     if (i < 0) return;
     rewindAt(static_cast<std::size_t>(i), includeDelay);
-    records_[i].flags &= static_cast<std::uint16_t>(~kPaused);
+    hot_[i].flags &= static_cast<std::uint16_t>(~kPaused);
 }
 void TweenEngine::setPaused(const Tween& t, bool paused) {
     const long i = find(t);
     if (i < 0) return;
     if (paused)
-        records_[i].flags |= kPaused;
+        hot_[i].flags |= kPaused;
     else
-        records_[i].flags &= static_cast<std::uint16_t>(~kPaused);
+        hot_[i].flags &= static_cast<std::uint16_t>(~kPaused);
 }
 void TweenEngine::togglePause(const Tween& t) {
     const long i = find(t);
-    if (i >= 0) records_[i].flags ^= kPaused;
+    if (i >= 0) hot_[i].flags ^= kPaused;
 }
 
 }  // namespace engine

@@ -3,10 +3,13 @@
 // after the routines (scaled or unscaled time, per tween). Game code reaches it through the
 // Tweens facade and Tween handles; this class is their back end.
 //
-// Storage: the per-frame state of all tweens lives in one contiguous array in creation order
-// (so when two tweens drive one value the later one wins); callbacks, accessors and target cells
-// live apart in stable per-handle slots and are touched only when they fire. Ended tweens are
-// compacted away after the update; steady running allocates nothing.
+// Storage: two arrays in creation order (so when two tweens drive one value the later one wins),
+// one entry per tween in each. The hot array holds, in one cache line per tween, what a frame
+// reads: times, flags, the target's liveness and, for moves and scales, the straight-line start
+// and end; the cold array holds the rest (delays, loop counts, the values of the other kinds).
+// Callbacks, accessors and target cells live apart in stable per-handle slots and are touched only
+// when they fire. Ended tweens are compacted away after the update; steady running allocates
+// nothing.
 
 #include "engine/core/Runtime.h"
 #include "engine/tween/Tween.h"
@@ -127,26 +130,45 @@ private:
     static constexpr std::uint16_t kHasOnKill = 1u << 13;
     static constexpr std::uint32_t kNoIndex = 0xffffffffu;
 
-    // The per-frame state of one tween (trivially copyable, so compaction is a plain copy).
-    struct Record {
+    // Set on a link owner (setLink), and while a started tween waits out its delay again after a
+    // rewind: both send the tween off the straight path.
+    static constexpr std::uint16_t kHasLink = 1u << 14;
+    static constexpr std::uint16_t kWaiting = 1u << 15;
+
+    // The part of a tween every frame reads (one cache line; trivially copyable, so compaction is
+    // a plain copy).
+    struct alignas(64) Hot {
         float elapsed = 0;   // seconds into the current cycle
         float duration = 0;  // seconds per cycle (speed-based: units per second until started)
-        float delay = 0;
-        float delayElapsed = 0;
-        std::int32_t loops = 1;  // cycles in all; -1 forever
         std::int32_t completedLoops = 0;
-        std::uint32_t slot = 0;
-        std::uint32_t epoch = 0;  // changes when the tween is rewound, completed or killed
         std::uint16_t flags = 0;
         Kind kind = Kind::Call;
         Ease ease;
         LoopType loopType = LoopType::Restart;
+        // Floats of the straight line below once started: 3 for moves and scales, 1 to 3 for
+        // values of generic tweens; 0 for the other kinds, which take the general path.
+        std::uint8_t lineSize = 0;
+        const detail::Liveness* alive = nullptr;  // target's cell; null: no target
+        union {
+            Transform* transform = nullptr;  // transform kinds
+            TweenAccessor* accessor;         // Generic (owned by the slot)
+        };
+        // The start and end of the straight line: copies of Cold::from and Cold::to.
+        float line[6] = {0, 0, 0, 0, 0, 0};
+    };
+    static_assert(sizeof(Hot) <= 64, "a tween's per-frame part fits one cache line");
+
+    // The rest of a tween, read when it starts, ends, loops, or is of a kind without a straight path.
+    struct Cold {
+        float delay = 0;
+        float delayElapsed = 0;
+        std::int32_t loops = 1;  // cycles in all; -1 forever
+        std::uint32_t slot = 0;
+        std::uint32_t epoch = 0;  // changes when the tween is rewound, completed or killed
         TweenValueType valueType = TweenValueType::Float;
         std::uint8_t axis = 0;
         std::uint8_t size = 0;                        // floats in the value
-        const detail::Liveness* alive = nullptr;      // target's cell; null: no target
         const detail::Liveness* linkAlive = nullptr;  // owner's cell (setLink); null: none
-        Transform* transform = nullptr;
         const Object* target = nullptr;
         const Object* link = nullptr;
         float from[4] = {0, 0, 0, 0};
@@ -159,7 +181,7 @@ private:
     // What a handle refers to; stable for the handle's life (a deque never moves its elements).
     struct Slot {
         std::uint32_t generation = 1;
-        std::uint32_t index = kNoIndex;  // into records_
+        std::uint32_t index = kNoIndex;  // into hot_ and cold_
         std::shared_ptr<detail::Liveness> keepAlive, keepLinkAlive;
         std::unique_ptr<TweenAccessor> accessor;
         std::function<void()> onComplete, onStepComplete, onUpdate, onKill;
@@ -170,9 +192,11 @@ private:
     bool start(std::size_t i);
     // Writes the value at normalised cycle time `t`; false when the tween ended meanwhile.
     bool applyAt(std::size_t i, float t);
-    // The same for a move or scale without callbacks in mid-cycle; false for every other kind.
-    static bool applyStraight(const Record& r, float t);
-    void compute(const Record& r, float eased, float* out) const;
+    // The same in mid-cycle for the kinds with a straight line (lineSize): moves and scales, and
+    // values of generic tweens; false for the others.
+    static bool applyStraight(const Hot& h, float t);
+    bool applyStraightValue(std::size_t i, float t);
+    void compute(const Hot& h, const Cold& c, float eased, float* out) const;
     bool write(std::size_t i, const float* value);
     bool read(std::size_t i, float* out);
     // Runs a generic tween's getter or setter; one that throws is logged and kills the tween.
@@ -185,17 +209,19 @@ private:
     void markDead(std::size_t i);
     // Runs a callback of a slot; false when the tween was rewound, completed or killed by it.
     bool fire(std::size_t i, std::function<void()> Slot::*which, std::uint16_t hasFlag);
-    [[nodiscard]] bool matches(const Record& r, const Object& target, const Object* transform) const;
+    [[nodiscard]] static bool matches(const Cold& c, const Object& target, const Object* transform);
     // Whether the target and the owner (if any) still exist.
-    [[nodiscard]] static bool alive(const Record& r) noexcept {
-        return (!r.alive || r.alive->target) && (!r.linkAlive || r.linkAlive->target);
+    [[nodiscard]] bool alive(std::size_t i) const noexcept {
+        const Hot& h = hot_[i];
+        return (!h.alive || h.alive->target) && (!(h.flags & kHasLink) || cold_[i].linkAlive->target);
     }
     template <class F>
     int forTarget(const Object& target, F&& f);
     void compact();
     void compactIfIdle();
 
-    std::vector<Record> records_;
+    std::vector<Hot> hot_;
+    std::vector<Cold> cold_;
     std::deque<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::uint32_t serial_;

@@ -15,7 +15,7 @@ public:
 };
 }  // namespace
 
-Dispatcher::Dispatcher() = default;
+Dispatcher::Dispatcher() : nameIndex_(16), nameMask_(15) {}
 Dispatcher::~Dispatcher() = default;
 
 const engine::Object& Dispatcher::globalListener() {
@@ -33,21 +33,22 @@ std::size_t Dispatcher::listenerCount(std::string_view eventName) const {
 
 bool Dispatcher::hasListener(std::string_view eventName, const engine::Object& listener) const {
     Inner* inner = findInner(eventName);
-    return inner && inner->find(keyOf(listener)) != nullptr;
+    return inner && inner->find(keyOf(listener)) != kNone;
 }
 
 std::size_t Dispatcher::handlerCount(std::string_view eventName, const engine::Object& listener) const {
     Inner* inner = findInner(eventName);
     if (!inner) return 0;
-    const Entry* entry = inner->find(keyOf(listener));
-    return entry ? entry->list->size() : 0;
+    const std::size_t i = inner->find(keyOf(listener));
+    return i == kNone ? 0 : inner->entries[i].list->size();
 }
 
 Dispatcher::Inner& Dispatcher::innerFor(std::string_view eventName) {
     if (Inner* found = findInner(eventName)) return *found;
-    auto* inner = new Inner();
+    auto owned = std::make_unique<Inner>();
+    Inner* inner = owned.get();
     inner->name = std::string(eventName);
-    _listeners.emplace(inner->name, Counted<Inner>(inner));
+    _listeners.emplace(inner->name, std::move(owned));
     if (2 * _listeners.size() > nameIndex_.size())
         rebuildNameIndex();  // doubles the index: amortised constant per name
     else
@@ -63,7 +64,6 @@ void Dispatcher::insertName(Inner* inner) {
 }
 
 void Dispatcher::eraseName(const Inner* inner) {
-    if (nameIndex_.empty()) return;
     std::size_t i = nameHash(inner->name) & nameMask_;
     while (nameIndex_[i].inner && nameIndex_[i].inner != inner) i = (i + 1) & nameMask_;
     if (!nameIndex_[i].inner) return;
@@ -81,19 +81,11 @@ void Dispatcher::eraseName(const Inner* inner) {
     nameIndex_[hole] = NameSlot{};
 }
 
-void Dispatcher::dropDead(std::string_view eventName, Inner& inner, const KeyAt& at) {
-    Counted<Inner> keep(&inner);
-    if (Entry* e = entryAt(inner, at)) erase(eventName, inner, e);
-}
-
 void Dispatcher::rebuildNameIndex() {
-    std::size_t size = 0;
-    if (!_listeners.empty()) {
-        size = 16;
-        while (size < 2 * _listeners.size()) size *= 2;
-    }
+    std::size_t size = 16;
+    while (size < 2 * _listeners.size()) size *= 2;
     nameIndex_.assign(size, NameSlot{});
-    nameMask_ = size ? size - 1 : 0;
+    nameMask_ = size - 1;
     for (auto& [name, inner] : _listeners) {
         const std::uint64_t h = nameHash(name);
         std::size_t i = h & nameMask_;
@@ -102,44 +94,72 @@ void Dispatcher::rebuildNameIndex() {
     }
 }
 
-void Dispatcher::append(Inner& inner, const engine::Object& listener, ListBox* list) {
+std::size_t Dispatcher::append(Inner& inner, const engine::Object& listener, ListBox* list) {
     Counted<ListBox> owned(list);
-    const auto slot = static_cast<std::uint32_t>(inner.entries.size());
-    inner.entries.push_back(Entry{listener.liveness(), std::move(owned)});
-    inner.index[keyOf(listener)] = slot;
-    ++inner.version;
+    const auto at = static_cast<std::uint32_t>(inner.size());
+    if (at == 0)
+        inner.type = list->type;
+    else if (!sameType(inner.type, *list->type))
+        ++inner.others;
+    Entry& entry = inner.entries.emplace_back();
+    entry.type = list->type;
+    entry.key = listener.liveness();
+    entry.list = std::move(owned);
+    inner.calls.emplace_back().key = entry.key.get();
+    inner.index[entry.key.get()] = at;
+    return at;
 }
 
-void Dispatcher::erase(std::string_view eventName, Inner& inner, Entry* entry) {
-    if (entry) {
-        inner.index.erase(entry->key.get());
-        entry->list = Counted<ListBox>();
-        ++inner.holes;
-        ++inner.version;
-        // Compacting costs the whole list: done once holes are half of it, it is amortised.
-        if (inner.walking == 0 && 2 * inner.holes >= inner.entries.size()) compact(inner);
+void Dispatcher::erase(Inner& inner, std::size_t i) {
+    Entry& entry = inner.entries[i];
+    inner.index.erase(entry.key.get());
+    if (!sameType(inner.type, *entry.type)) --inner.others;
+    entry.type = nullptr;
+    entry.removedAt = ++inner.removals;
+    inner.calls[i] = Call{nullptr, nullptr, nullptr, deadCell()};
+    ++inner.holes;
+    // Compacting costs the whole array: done once holes are half of it, it is amortised.
+    if (2 * inner.holes >= inner.size()) inner.unsettled = true;
+    {
+        // Freeing the list may run destructors of what its callables captured: nothing of the
+        // entry is used afterwards (its array may move meanwhile).
+        const Counted<ListBox> list = std::move(entry.list);
     }
-    if (inner.liveCount() != 0) return;
-    // A delivery may still hold a list that the name no longer maps to; only drop this one.
-    auto it = _listeners.find(eventName);
-    if (it != _listeners.end() && it->second.get() == &inner) {
-        eraseName(&inner);
-        _listeners.erase(it);
+    if (inner.liveCount() != 0 || !inner.listed) return;
+    auto it = _listeners.find(inner.name);
+    if (it == _listeners.end() || it->second.get() != &inner) return;
+    eraseName(&inner);
+    inner.listed = false;
+    inner.unsettled = true;
+    // A delivery or removal under way still uses the entries: the last hold frees them.
+    std::unique_ptr<Inner> owned = std::move(it->second);
+    _listeners.erase(it);
+    if (inner.busy != 0) (void)owned.release();
+}
+
+void Dispatcher::settle(Inner& inner) {
+    if (!inner.listed) {
+        delete &inner;
+        return;
     }
+    inner.unsettled = false;
+    if (2 * inner.holes >= inner.size()) compact(inner);
 }
 
 void Dispatcher::compact(Inner& inner) {
-    if (inner.holes == 0) return;
     std::size_t w = 0;
-    for (std::size_t r = 0; r < inner.entries.size(); ++r) {
-        if (!inner.entries[r].list) continue;
-        if (w != r) inner.entries[w] = std::move(inner.entries[r]);
-        inner.index[inner.entries[w].key.get()] = static_cast<std::uint32_t>(w);
+    for (std::size_t r = 0; r < inner.size(); ++r) {
+        if (!inner.entries[r].type) continue;
+        if (w != r) {
+            inner.entries[w] = std::move(inner.entries[r]);
+            inner.calls[w] = inner.calls[r];
+            inner.index[inner.entries[w].key.get()] = static_cast<std::uint32_t>(w);
+        }
         ++w;
     }
     inner.entries.resize(w);
+    inner.calls.resize(w);
     inner.holes = 0;
-    ++inner.version;
 }
 
 void Dispatcher::logMismatch(const char* where, const ListBox& list) {

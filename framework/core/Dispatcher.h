@@ -10,9 +10,9 @@
 //                              until a handler sets e.stopPropagate or the root is passed.
 //
 // Re-entrancy: handlers may add and remove listeners and send further events, also the same one.
-// A broadcast works on its own copy of the listener keys taken when it begins: listeners added
-// during it are not called by it, listeners removed before their turn are skipped, and each
-// listener is looked up again at its turn and called with its handler list as it is then.
+// A broadcast calls the listeners that were there when it began: listeners added during it are
+// not called by it, listeners removed before their turn are skipped (unless added again by then),
+// and each listener is called at its turn with its handler list as it is then.
 // An exception thrown by a handler is not caught: it ends the current delivery and leaves the
 // listener maps as the handlers left them.
 //
@@ -23,9 +23,13 @@
 // is destroyed without doing so is no longer called (its entry is dropped when a delivery meets
 // it), and neither is a handler bound to a destroyed component.
 //
-// Costs: adding and removing are amortised constant time (a removed entry leaves a hole that is
-// compacted once holes make up half of a name's entries; a handler list is changed in place unless
-// a delivery is calling it). Removing a handler searches its listener's list from the end.
+// Costs: a broadcast finds its name with one hash lookup, then reads 32 bytes per listener from
+// one array (and the liveness of the listener and of the handler's target); it copies nothing and
+// allocates nothing. A listener whose list is a single method (non-virtual, or fixed with
+// EventHandler::bind) costs one indirect call. Adding and removing are amortised constant time (a
+// removed entry leaves a hole that is compacted once holes make up half of a name's entries and
+// no delivery is under way; a handler list is changed in place unless a delivery is calling it).
+// Removing a handler searches its listener's list from the end.
 
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
@@ -100,25 +104,20 @@ public:
 
 private:
     using KeyCell = engine::detail::Liveness;
+    using AnyFn = void (*)();  // a slot's call, stored without its payload type
 
-    // A handler list as stored: immutable once stored (a change stores a new list), counted so
-    // that a delivery can keep the list it is calling alive while handlers replace it.
+    // A handler list as stored, counted so that a delivery can keep a list it is calling alive
+    // while a handler replaces it (a list being called is never changed in place).
     struct ListBox {
         explicit ListBox(const std::type_info& t) noexcept : type(&t) {}
         virtual ~ListBox() = default;
         virtual std::string describe() const = 0;
         [[nodiscard]] virtual std::size_t size() const = 0;
-        template <class T>
-        [[nodiscard]] bool holds() const noexcept {
-            return type == &typeid(T) || *type == typeid(T);
-        }
         const std::type_info* type;  // the payload type
         int refs = 0;
     };
-    // Aligned so that what a call reads (type, count, size, the first member's call data) shares
-    // one cache line.
     template <class TEventData>
-    struct alignas(64) TypedList final : ListBox {
+    struct TypedList final : ListBox {
         explicit TypedList(EventHandler<TEventData> h) : ListBox(typeid(TEventData)), handler(std::move(h)) {}
         std::string describe() const override { return EventHandler<TEventData>::typeDescription(); }
         std::size_t size() const override { return handler.size(); }
@@ -151,80 +150,122 @@ private:
         T* p_ = nullptr;
     };
 
-    struct Entry {
-        std::shared_ptr<KeyCell> key;  // keeps the key's identity unique while the entry exists
-        Counted<ListBox> list;         // empty: removed (a hole until the entries are compacted)
+    // A listener entry of a name lives in two parallel arrays at one position: what a broadcast
+    // reads (its call: 32 bytes, two to a cache line) and the rest.
+    //
+    // A call is fn(self, sender, event), made while `key` and `alive` name live objects: for a
+    // list of one method or free function its direct call (see EventHandler::directCall), else a
+    // call of the stored list.
+    struct Call {
+        AnyFn fn = nullptr;
+        void* self = nullptr;
+        const KeyCell* alive = nullptr;  // the direct call's target; a cell that never dies otherwise
+        const KeyCell* key = nullptr;    // the listener; a dead cell for a removed entry (a hole)
     };
-    // The listeners of one name, in order of creation. Entries removed while a broadcast walks
-    // them stay as holes, so the walk's positions stay valid; they are compacted afterwards.
+    struct Entry {
+        const std::type_info* type = nullptr;  // the list's payload type; null: a hole
+        std::shared_ptr<KeyCell> key;          // keeps the key's identity unique while the entry exists
+        Counted<ListBox> list;
+        std::uint64_t removedAt = 0;  // of a hole: its name's count of removals, this one included
+    };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    static const KeyCell* alwaysAlive() noexcept { return globalListener().liveness().get(); }
+    static const KeyCell* deadCell() noexcept {
+        static const KeyCell dead;
+        return &dead;
+    }
+    [[nodiscard]] static bool sameType(const std::type_info* a, const std::type_info& b) noexcept {
+        return a == &b || (a && *a == b);
+    }
+
+    // The listeners of one name, in order of creation. A removed listener leaves a hole, so that
+    // positions stay valid while broadcasts walk them. Holes are compacted once they make up half
+    // of the entries and nothing uses the name (see Hold).
     struct Inner {
         std::string name;
+        std::vector<Call> calls;
         std::vector<Entry> entries;
-        std::unordered_map<const KeyCell*, std::uint32_t> index;
+        std::unordered_map<const KeyCell*, std::uint32_t> index;  // the live entry of each key
+        const std::type_info* type = nullptr;  // the payload type of the name's first list
+        std::uint32_t others = 0;              // live entries of another payload type than `type`
         std::uint32_t holes = 0;
-        std::uint32_t version = 0;  // changes with every entry or list that is added, replaced or removed
-        int walking = 0;
-        int refs = 0;
-        [[nodiscard]] std::size_t liveCount() const noexcept { return entries.size() - holes; }
-        [[nodiscard]] Entry* find(const KeyCell* key) noexcept {
+        int busy = 0;            // deliveries and removals under way
+        bool listed = true;      // false once the name has lost its last listener
+        bool unsettled = false;  // unlisted, or holes make up half of the entries (see settle)
+        std::uint64_t removals = 0;
+        [[nodiscard]] std::size_t size() const noexcept { return calls.size(); }
+        [[nodiscard]] std::size_t liveCount() const noexcept { return calls.size() - holes; }
+        [[nodiscard]] std::size_t find(const KeyCell* key) const noexcept {
             auto it = index.find(key);
-            return it == index.end() ? nullptr : &entries[it->second];
+            return it == index.end() ? kNone : it->second;
         }
-    };
-    // A broadcast's copy of one key: the key, where its entry was, and the list it held then.
-    struct KeyAt {
-        const KeyCell* key;
-        ListBox* list;
-        std::uint32_t slot;
+        template <class TEventData>
+        [[nodiscard]] bool holds(std::size_t i) const noexcept {
+            return sameType(entries[i].type, typeid(TEventData));
+        }
+        template <class TEventData>
+        [[nodiscard]] EventHandler<TEventData>& handler(std::size_t i) const noexcept {
+            return static_cast<TypedList<TEventData>&>(*entries[i].list).handler;
+        }
+        // Takes the call of the list at `i` as it is now.
+        template <class TEventData>
+        void refresh(std::size_t i) noexcept {
+            Call& c = calls[i];
+            if (const auto direct = handler<TEventData>(i).directCall(); direct.fn) {
+                c.fn = reinterpret_cast<AnyFn>(direct.fn);
+                c.self = direct.self;
+                c.alive = direct.alive ? direct.alive : alwaysAlive();
+            } else {
+                c.fn = reinterpret_cast<AnyFn>(&callList<TEventData>);
+                c.self = entries[i].list.get();
+                c.alive = alwaysAlive();
+            }
+        }
     };
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    using ListenerMap = std::unordered_map<std::string, Counted<Inner>, NameHash, std::equal_to<>>;
+    using ListenerMap = std::unordered_map<std::string, std::unique_ptr<Inner>, NameHash, std::equal_to<>>;
 
-    // Ends a broadcast even when a handler throws: drops the broadcast's copy of the keys.
-    class WalkScope {
+    // Keeps a name's entries where they are while a delivery or a removal uses them: no
+    // compaction, and a name that loses its last listener meanwhile is freed only when the last
+    // hold ends. Ends even when a handler throws.
+    class Hold {
     public:
-        WalkScope(Dispatcher& d, Inner& inner)
-            : d_(d), inner_(inner), begin_(d.scratchTop_), version_(inner.version) {
-            end_ = begin_ + inner.liveCount();
-            // The buffer only grows (while warming up); afterwards a walk writes into it as it is.
-            if (d.scratch_.size() < end_) d.scratch_.resize(std::max(end_, 2 * d.scratch_.size()));
-            KeyAt* out = d.scratch_.data() + begin_;
-            const Entry* entries = inner.entries.data();
-            for (std::size_t i = 0, n = inner.entries.size(); i < n; ++i)
-                if (entries[i].list)
-                    *out++ =
-                        KeyAt{entries[i].key.get(), entries[i].list.get(), static_cast<std::uint32_t>(i)};
-            d.scratchTop_ = end_;
-            ++inner.walking;
+        explicit Hold(Inner& inner) noexcept : inner_(inner) { ++inner.busy; }
+        ~Hold() {
+            if (--inner_.busy == 0 && inner_.unsettled) settle(inner_);
         }
-        ~WalkScope() {
-            d_.scratchTop_ = begin_;
-            if (--inner_.walking == 0 && inner_.holes != 0) compact(inner_);
-        }
-        WalkScope(const WalkScope&) = delete;
-        WalkScope& operator=(const WalkScope&) = delete;
-        [[nodiscard]] std::size_t begin() const noexcept { return begin_; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Inner& inner_;
+    };
+
+    // One broadcast over a name's entries: the ones there when it began (entries added later lie
+    // past its end). No key is copied: an entry removed during the broadcast is a hole dated after
+    // its start, so its key is looked up again at its turn.
+    class Walk {
+    public:
+        explicit Walk(const Inner& inner) noexcept
+            : inner_(inner), end_(inner.size()), start_(inner.removals) {}
         [[nodiscard]] std::size_t end() const noexcept { return end_; }
-        // Whether the listener of position `i` still exists (its handlers die with it).
-        [[nodiscard]] bool keyAlive(std::size_t i) const noexcept { return d_.scratch_[i].key->target != nullptr; }
-        // The list of the key at position `i`, looked up again now; nullptr when the key is gone.
-        // While nothing of the name has changed since the copy was taken, the copy is the answer.
-        [[nodiscard]] ListBox* listAt(std::size_t i) const noexcept {
-            const KeyAt& at = d_.scratch_[i];
-            if (inner_.version == version_) return at.list;
-            Entry* e = entryAt(inner_, at);
-            return e ? e->list.get() : nullptr;
+        // The live entry that position `i` stands for now: its own, the one its key was added
+        // again under after a removal during this walk, or kNone (removed, or a hole already when
+        // the walk began).
+        [[nodiscard]] std::size_t at(std::size_t i) const noexcept {
+            const Entry& e = inner_.entries[i];
+            if (e.type) return i;
+            if (e.removedAt <= start_) return kNone;
+            return inner_.find(e.key.get());
         }
 
     private:
-        Dispatcher& d_;
-        Inner& inner_;
-        std::size_t begin_;
+        const Inner& inner_;
         std::size_t end_;
-        std::uint32_t version_;
+        std::uint64_t start_;
     };
 
     static const KeyCell* keyOf(const engine::Object& o) noexcept { return o.liveness().get(); }
@@ -239,36 +280,57 @@ private:
         std::memcpy(&w, p, 8);
         return w;
     }
+    [[nodiscard]] static std::uint64_t load4(const char* p) noexcept {
+        std::uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    }
+    // The high and low halves of the full product, combined: one multiplication mixes 128 bits.
+    [[nodiscard]] static std::uint64_t fold(std::uint64_t a, std::uint64_t b) noexcept {
+        __extension__ using Wide = unsigned __int128;
+        const Wide m = static_cast<Wide>(a) * b;
+        return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
+    }
+    // Names are short: up to 16 bytes are read as two (overlapping) words and mixed by one
+    // multiplication; longer names fold in 16 bytes at a time first.
     [[nodiscard]] static std::uint64_t nameHash(std::string_view s) noexcept {
+        constexpr std::uint64_t k0 = 0x9E3779B97F4A7C15ull, k1 = 0xBF58476D1CE4E5B9ull, k2 = 0x94D049BB133111EBull;
         const char* p = s.data();
         const std::size_t n = s.size();
-        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-        auto mix = [&h](std::uint64_t w) {
-            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 31;
-        };
-        if (n >= 8) {
-            std::size_t i = 0;
-            for (; i + 8 <= n; i += 8) mix(load8(p + i));
-            if (i < n) mix(load8(p + n - 8));  // the last bytes, overlapping the chunk before
-        } else {
-            std::uint64_t w = 0;
-            for (std::size_t i = 0; i < n; ++i)
-                w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
-            mix(w);
+        std::uint64_t seed = k0 ^ n, a = 0, b = 0;
+        if (n - 8 <= 8) {  // 8 to 16 bytes, the usual case, with one test
+            a = load8(p);
+            b = load8(p + n - 8);
+        } else if (n > 16) {
+            for (std::size_t i = 0; i + 16 < n; i += 16) seed = fold(load8(p + i) ^ k1, load8(p + i + 8) ^ seed);
+            a = load8(p + n - 16);
+            b = load8(p + n - 8);
+        } else if (n >= 4) {
+            a = load4(p);
+            b = load4(p + n - 4);
+        } else if (n > 0) {
+            const auto byte = [p](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(p[i])); };
+            a = byte(0) << 16 | byte(n >> 1) << 8 | byte(n - 1);
         }
-        return h ^ (h >> 29);
+        return fold(a ^ k1, b ^ seed ^ k2);
     }
     [[nodiscard]] static bool sameName(std::string_view a, std::string_view b) noexcept {
         const std::size_t n = a.size();
         if (n != b.size()) return false;
-        if (n < 8) return a == b;
-        for (std::size_t i = 0; i + 8 <= n; i += 8)
-            if (load8(a.data() + i) != load8(b.data() + i)) return false;
-        return load8(a.data() + n - 8) == load8(b.data() + n - 8);
+        const char* x = a.data();
+        const char* y = b.data();
+        if (n - 8 <= 8) return load8(x) == load8(y) && load8(x + n - 8) == load8(y + n - 8);
+        if (n > 16) {
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                if (load8(x + i) != load8(y + i)) return false;
+            return load8(x + n - 8) == load8(y + n - 8);
+        }
+        if (n >= 4) return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
+        for (std::size_t i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
+        return true;
     }
     [[nodiscard]] Inner* findInner(std::string_view eventName) const noexcept {
-        if (nameIndex_.empty()) return nullptr;
         const std::uint64_t h = nameHash(eventName);
         for (std::size_t i = h & nameMask_;; i = (i + 1) & nameMask_) {
             const NameSlot& slot = nameIndex_[i];
@@ -278,26 +340,21 @@ private:
     }
     void rebuildNameIndex();
     Inner& innerFor(std::string_view eventName);
-    static void append(Inner& inner, const engine::Object& listener, ListBox* list);
-    // Deletes `entry` when given (leaving a hole), then the name when it has no entries left.
-    void erase(std::string_view eventName, Inner& inner, Entry* entry);
+    // Adds an entry for `listener` holding `list`; returns its position. Its call is still to be set.
+    static std::size_t append(Inner& inner, const engine::Object& listener, ListBox* list);
+    // Deletes the entry at `i` (leaving a hole), then the name when it has no entries left.
+    void erase(Inner& inner, std::size_t i);
+    // What a hold leaves to do when it ends: free a name no longer listed, or compact its holes.
+    static void settle(Inner& inner);
     static void compact(Inner& inner);
-    // The live entry of the broadcast position `at`, looked up again now; nullptr when gone.
-    static Entry* entryAt(Inner& inner, const KeyAt& at) noexcept {
-        if (at.slot < inner.entries.size()) {
-            Entry& e = inner.entries[at.slot];
-            if (e.key.get() == at.key && e.list) return &e;
-        }
-        return inner.find(at.key);
-    }
     static void logMismatch(const char* where, const ListBox& list);
-    // Drops the entry of a destroyed listener met by a delivery.
-    void dropDead(std::string_view eventName, Inner& inner, const KeyAt& at);
     void insertName(Inner* inner);
     void eraseName(const Inner* inner);
 
+    // The call of an entry whose list is not a single direct call: `self` is the list.
     template <class TEventData>
-    static void call(ListBox& list, engine::Object* sender, Event<TEventData>& eventData) {
+    static void callList(void* self, engine::Object* sender, Event<TEventData>& eventData) {
+        ListBox& list = *static_cast<ListBox*>(self);
         const EventHandler<TEventData>& handler = static_cast<TypedList<TEventData>&>(list).handler;
         if (handler.callsDetached()) {
             handler.callSingle(sender, eventData);
@@ -306,15 +363,22 @@ private:
         Counted<ListBox> keep(&list);  // a handler may replace the stored list while the others wait
         handler(sender, eventData);
     }
+    // Makes the call of a live entry that holds TEventData, unless its target is gone.
+    template <class TEventData>
+    static void call(const Call& c, engine::Object* sender, Event<TEventData>& eventData) {
+        if (!c.alive->target) return;
+        reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(c.fn)(c.self, sender, eventData);
+    }
+    // A broadcast's step at position `i` when the quick case does not apply.
+    template <class TEventData>
+    void visit(Inner& inner, const Walk& walk, std::size_t i, engine::Object* sender, Event<TEventData>& eventData);
     template <class TEventData>
     void propagateRecursively(engine::SceneObject* sender, Inner& innerDict, engine::SceneObject* listener,
                               Event<TEventData>& eventData);
 
     ListenerMap _listeners;
-    std::vector<NameSlot> nameIndex_;  // power-of-two size, at most half full; empty with no names
+    std::vector<NameSlot> nameIndex_;  // power-of-two size (at least 16), at most half full
     std::size_t nameMask_ = 0;
-    std::vector<KeyAt> scratch_;  // the key copies of the broadcasts under way, innermost last
-    std::size_t scratchTop_ = 0;  // end of the copies in use
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -324,21 +388,23 @@ void Dispatcher::add(std::string_view eventName, const engine::Object& listener,
                      const EventHandler<TEventData>& handler) {
     if (handler.empty()) return;
     Inner& inner = innerFor(eventName);
-    Entry* entry = inner.find(keyOf(listener));
-    if (!entry) {
-        append(inner, listener, new TypedList<TEventData>(handler));
+    std::size_t i = inner.find(keyOf(listener));
+    if (i == kNone) {
+        i = append(inner, listener, new TypedList<TEventData>(handler));
+        inner.template refresh<TEventData>(i);
         return;
     }
-    if (!entry->list->template holds<TEventData>()) {
-        logMismatch("[Dispatcher::add<TEventData>]", *entry->list);
+    Entry& entry = inner.entries[i];
+    if (!inner.template holds<TEventData>(i)) {
+        logMismatch("[Dispatcher::add<TEventData>]", *entry.list);
         return;
     }
-    auto& stored = static_cast<TypedList<TEventData>&>(*entry->list).handler;
-    if (entry->list->refs == 1)
+    auto& stored = inner.template handler<TEventData>(i);
+    if (entry.list->refs == 1)
         stored += handler;  // nobody is calling it: change it in place
     else
-        entry->list = Counted<ListBox>(new TypedList<TEventData>(stored + handler));
-    ++inner.version;
+        entry.list = Counted<ListBox>(new TypedList<TEventData>(stored + handler));
+    inner.template refresh<TEventData>(i);
 }
 
 template <class TEventData>
@@ -346,79 +412,96 @@ void Dispatcher::remove(std::string_view eventName, const engine::Object& listen
                         const EventHandler<TEventData>& handler) {
     Inner* inner = findInner(eventName);
     if (!inner) return;
-    Counted<Inner> keep(inner);
-    if (Entry* entry = inner->find(keyOf(listener))) {
-        if (!entry->list->template holds<TEventData>()) {
-            logMismatch("[Dispatcher::remove<TEventData>]", *entry->list);
-        } else {
-            auto& stored = static_cast<TypedList<TEventData>&>(*entry->list).handler;
-            const std::size_t before = stored.size();
-            if (entry->list->refs == 1) {
-                stored -= handler;  // nobody is calling it: change it in place
-                if (stored.empty()) {
-                    erase(eventName, *inner, entry);
-                    return;
-                }
-                if (stored.size() != before) ++inner->version;
-            } else {
-                EventHandler<TEventData> shortened = stored - handler;
-                if (shortened.empty()) {
-                    erase(eventName, *inner, entry);
-                    return;
-                }
-                if (shortened.size() != before) {
-                    entry->list = Counted<ListBox>(new TypedList<TEventData>(std::move(shortened)));
-                    ++inner->version;
-                }
-            }
-        }
+    Hold hold(*inner);
+    const std::size_t i = inner->find(keyOf(listener));
+    if (i == kNone) return;
+    Entry& entry = inner->entries[i];
+    if (!inner->template holds<TEventData>(i)) {
+        logMismatch("[Dispatcher::remove<TEventData>]", *entry.list);
+        return;
     }
-    erase(eventName, *inner, nullptr);
+    auto& stored = inner->template handler<TEventData>(i);
+    if (entry.list->refs == 1) {
+        stored -= handler;  // nobody is calling it: change it in place
+        if (stored.empty()) {
+            erase(*inner, i);
+            return;
+        }
+    } else {
+        EventHandler<TEventData> shortened = stored - handler;
+        if (shortened.empty()) {
+            erase(*inner, i);
+            return;
+        }
+        if (shortened.size() != stored.size())
+            entry.list = Counted<ListBox>(new TypedList<TEventData>(std::move(shortened)));
+    }
+    inner->template refresh<TEventData>(i);
 }
 
 template <class TEventData>
 void Dispatcher::dispatch(engine::Object* sender, Event<TEventData>& eventData, bool localPropagation) {
-    Inner* found = findInner(eventData.eventName());
-    if (!found) return;
-    Counted<Inner> inner(found);  // the name may lose its last listener during the delivery
+    Inner* inner = findInner(eventData.eventName());
+    if (!inner) return;
+    Hold hold(*inner);  // the name may lose its last listener during the delivery
     if (localPropagation) {
         if (!sender) return;
-        if (Entry* entry = inner->find(keyOf(*sender))) {
-            if (entry->list->template holds<TEventData>())
-                call(*entry->list, sender, eventData);
-            else
-                logMismatch("[Dispatcher::dispatch]", *entry->list);
-        }
+        const std::size_t i = inner->find(keyOf(*sender));
+        if (i == kNone) return;
+        if (inner->template holds<TEventData>(i))
+            call(inner->calls[i], sender, eventData);
+        else
+            logMismatch("[Dispatcher::dispatch]", *inner->entries[i].list);
         return;
     }
-    WalkScope walk(*this, *inner);
-    for (std::size_t i = walk.begin(), end = walk.end(); i < end; ++i) {
-        if (!walk.keyAlive(i)) {
-            dropDead(eventData.eventName(), *inner, scratch_[i]);
+    const Walk walk(*inner);
+    const std::size_t end = walk.end();
+    // Unless every live entry holds the payload type (the usual case), each is looked at in full.
+    // An entry keeps its type while it lives, so this holds for the whole walk.
+    if (inner->others != 0 || !sameType(inner->type, typeid(TEventData))) {
+        for (std::size_t i = 0; i < end; ++i) visit(*inner, walk, i, sender, eventData);
+        return;
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        // Read again at every step: a handler may have added entries (moving them).
+        const Call& c = inner->calls[i];
+        // The usual case: a live listener whose target lives.
+        if (c.key->target && c.alive->target) [[likely]] {
+            reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(c.fn)(c.self, sender, eventData);
             continue;
         }
-        ListBox* list = walk.listAt(i);
-        if (!list) continue;  // removed by an earlier handler of this delivery
-        if (list->template holds<TEventData>())
-            call(*list, sender, eventData);
-        else
-            logMismatch("[Dispatcher::dispatch]", *list);
+        visit(*inner, walk, i, sender, eventData);
     }
+}
+
+template <class TEventData>
+void Dispatcher::visit(Inner& inner, const Walk& walk, std::size_t i, engine::Object* sender,
+                       Event<TEventData>& eventData) {
+    const std::size_t at = walk.at(i);
+    if (at == kNone) return;  // removed before its turn
+    if (!inner.entries[at].key->target) {
+        erase(inner, at);  // the listener was destroyed: its handlers go with it
+        return;
+    }
+    if (inner.template holds<TEventData>(at))
+        call(inner.calls[at], sender, eventData);
+    else
+        logMismatch("[Dispatcher::dispatch]", *inner.entries[at].list);
 }
 
 template <class TEventData>
 void Dispatcher::propagate(engine::SceneObject* sender, Event<TEventData>& eventData) {
     if (!sender) return;
-    Inner* found = findInner(eventData.eventName());
-    if (!found) return;
-    Counted<Inner> innerDict(found);
+    Inner* innerDict = findInner(eventData.eventName());
+    if (!innerDict) return;
+    Hold hold(*innerDict);
     engine::Ref<engine::SceneObject> self(sender);
-    if (Entry* entry = innerDict->find(keyOf(*sender))) {
-        if (!entry->list->template holds<TEventData>()) {
-            logMismatch("[Dispatcher::propagate]", *entry->list);
+    if (const std::size_t i = innerDict->find(keyOf(*sender)); i != kNone) {
+        if (!innerDict->template holds<TEventData>(i)) {
+            logMismatch("[Dispatcher::propagate]", *innerDict->entries[i].list);
             return;
         }
-        call(*entry->list, sender, eventData);
+        call(innerDict->calls[i], sender, eventData);
         engine::SceneObject* parent = self ? self->parent() : nullptr;
         if (parent && !eventData.stopPropagate()) propagateRecursively(sender, *innerDict, parent, eventData);
         return;
@@ -432,9 +515,9 @@ void Dispatcher::propagateRecursively(engine::SceneObject* sender, Inner& innerD
                                       engine::SceneObject* listener, Event<TEventData>& eventData) {
     engine::Ref<engine::SceneObject> at(listener);
     while (engine::SceneObject* current = at.get()) {
-        Entry* entry = innerDict.find(keyOf(*current));
-        if (entry && entry->list->template holds<TEventData>()) {
-            call(*entry->list, sender, eventData);
+        const std::size_t i = innerDict.find(keyOf(*current));
+        if (i != kNone && innerDict.template holds<TEventData>(i)) {
+            call(innerDict.calls[i], sender, eventData);
             if (eventData.stopPropagate()) return;
         }
         // A handler that destroyed this ancestor ends the walk: its parent link is gone.

@@ -4,10 +4,10 @@
 // that many times). A member binds either a method to a target object or a free callable with an
 // explicit identity:
 //
-//   EventHandler<int> h(this, &CoinUpdate::onUpdateCoin);                 // method on a target
-//   auto fast = EventHandler<int>::bind<&CoinUpdate::onUpdateCoin>(this); // the same, one call less
-//   EventHandler<int> f(&onCoin);                                         // free function
-//   EventHandler<int> g(&someKey, [](engine::Object*, Event<int>&) {...}); // callable with an identity
+//   EventHandler<int> h(this, &CoinUpdate::onUpdateCoin);                  // method on a target
+//   auto fixed = EventHandler<int>::bind<&CoinUpdate::onUpdateCoin>(this); // the same, fixed at compile time
+//   EventHandler<int> f(&onCoin);                                          // free function
+//   EventHandler<int> g(&someKey, [](engine::Object*, Event<int>&) {...});  // callable with an identity
 //
 // Two members are equal when they bind the same method to the same target (whichever of the two
 // method forms built them), or carry the same function or identity, so a handler built afresh for
@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -30,6 +31,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace Telvo {
@@ -40,6 +42,8 @@ public:
     using EventType = Event<TEventData>;
     using Signature = void(engine::Object* sender, EventType& eventData);
     using FreeFunction = void (*)(engine::Object* sender, EventType& eventData);
+    // A handler called without the handler object: fn(self, sender, eventData) (see directCall).
+    using DirectFn = void (*)(void* self, engine::Object* sender, EventType& eventData);
 
     // The empty list.
     EventHandler() = default;
@@ -49,36 +53,37 @@ public:
     template <class Obj, class C>
     requires std::is_base_of_v<C, Obj> EventHandler(Obj* target,
                                                     void (C::*method)(engine::Object*, EventType&)) {
-        members_.assign(
-            Member::template bound<C>(static_cast<C*>(target), method, &callMethod<C, decltype(method)>));
+        members_.assign(Member::method(static_cast<C*>(target), method));
     }
     template <class Obj, class C>
     requires std::is_base_of_v<C, Obj> EventHandler(Obj* target,
                                                     void (C::*method)(engine::Object*, EventType&) const) {
-        members_.assign(
-            Member::template bound<C>(static_cast<C*>(target), method, &callMethod<C, decltype(method)>));
+        members_.assign(Member::method(static_cast<C*>(target), method));
     }
     // A free function; its address is its identity.
-    EventHandler(FreeFunction fn) { members_.assign(Member::free(fn, &callFree)); }
+    EventHandler(FreeFunction fn) { members_.assign(Member::free(fn)); }
     // Any callable; `identity` (a non-null address) decides equality.
     EventHandler(const void* identity, std::function<Signature> fn) {
-        members_.assign(Member::callable(identity, std::move(fn), nullptr, &callCallable));
+        members_.assign(Member::callable(identity, std::move(fn), nullptr));
     }
     // A callable whose identity is an engine object: like a bound method, it is no longer called
     // once that object is destroyed (what it captures may be gone with it).
     EventHandler(const engine::Object* identity, std::function<Signature> fn) {
-        members_.assign(Member::callable(identity, std::move(fn), identity, &callCallable));
+        members_.assign(Member::callable(identity, std::move(fn), identity));
     }
 
-    // `Method` of `target`, with the method fixed at compile time: a call costs one indirect call
-    // instead of two. Equal to the handler built from (target, Method).
+    // `Method` of `target`, with the method fixed at compile time: the method is known where it
+    // is called (it may be inlined there), virtual or not. Equal to the handler built from
+    // (target, Method).
     template <auto Method, class Obj>
     [[nodiscard]] static EventHandler bind(Obj* target) {
         using M = decltype(Method);
         using C = typename MethodClass<M>::type;
         static_assert(std::is_base_of_v<C, Obj>, "bind: the target must be of the method's class");
         EventHandler h;
-        h.members_.assign(Member::template bound<C>(static_cast<C*>(target), Method, &callFixed<C, Method>));
+        Member m = Member::template bound<C>(static_cast<C*>(target), Method);
+        m.setDirect(&callFixed<C, Method>, static_cast<C*>(target));
+        h.members_.assign(std::move(m));
         return h;
     }
 
@@ -94,6 +99,19 @@ public:
     // Calls the one member of a handler of size 1.
     void callSingle(engine::Object* sender, EventType& eventData) const {
         members_.first().call(sender, eventData);
+    }
+
+    // A handler of one member that reads nothing of the handler while it runs (a method or a free
+    // function) as one plain call, for a caller that keeps it apart from the handler:
+    // fn(self, sender, eventData), skipped while `alive` names a destroyed object. Valid while this
+    // handler or a copy of it lives. For other handlers `fn` is null: call the handler itself.
+    struct DirectCall {
+        DirectFn fn = nullptr;
+        void* self = nullptr;
+        const engine::detail::Liveness* alive = nullptr;
+    };
+    [[nodiscard]] DirectCall directCall() const noexcept {
+        return members_.size() == 1 ? members_.first().directCall() : DirectCall{};
     }
 
     [[nodiscard]] bool empty() const noexcept { return members_.size() == 0; }
@@ -150,15 +168,16 @@ private:
     class Member;
     using Thunk = void (*)(const Member&, engine::Object*, EventType&);
 
-    // One member: what a call needs first (one cache line with the list's header), then what only
-    // ownership and comparison need.
+    // One member: what a call reads first, then what only ownership and comparison need. A call
+    // is either direct (a plain function given `self_`: one indirect call) or goes through a
+    // thunk given the member.
     class Member {
     public:
+        // The identity of `method` of `target`; the caller chooses how it is called.
         template <class C, class M>
-        static Member bound(C* target, M method, Thunk thunk) {
+        static Member bound(C* target, M method) {
             static_assert(sizeof(M) <= sizeof(MethodBytes), "unexpected size of a member function pointer");
             Member m;
-            m.thunk_ = thunk;
             m.target_ = const_cast<void*>(static_cast<const void*>(target));
             m.kind_ = &typeid(M);
             std::memcpy(m.method_.data(), &method, sizeof(M));
@@ -170,17 +189,25 @@ private:
             }
             return m;
         }
-        static Member free(FreeFunction fn, Thunk thunk) {
-            Member m;
-            m.thunk_ = thunk;
-            m.target_ = reinterpret_cast<void*>(fn);
-            m.kind_ = &typeid(FreeFunction);
+        // A method given as a member pointer: called directly when the pointer names a function
+        // that does not depend on the object (see resolveMethod), through a thunk otherwise.
+        template <class C, class M>
+        static Member method(C* target, M method) {
+            Member m = bound<C>(target, method);
+            m.thunk_ = &callMethod<C, M>;
+            if (const auto [fn, self] = resolveMethod(target, method); fn) m.setDirect(fn, self);
             return m;
         }
-        static Member callable(const void* identity, std::function<Signature> fn, const engine::Object* owner,
-                               Thunk thunk) {
+        static Member free(FreeFunction fn) {
             Member m;
-            m.thunk_ = thunk;
+            m.target_ = reinterpret_cast<void*>(fn);
+            m.kind_ = &typeid(FreeFunction);
+            m.setDirect(&callFree, m.target_);
+            return m;
+        }
+        static Member callable(const void* identity, std::function<Signature> fn, const engine::Object* owner) {
+            Member m;
+            m.thunk_ = &callCallable;
             m.target_ = const_cast<void*>(identity);
             if (owner) {
                 m.owned_ = owner->liveness();
@@ -191,15 +218,27 @@ private:
             return m;
         }
 
+        template <class C>
+        void setDirect(DirectFn fn, C* self) noexcept {
+            direct_ = fn;
+            self_ = const_cast<void*>(static_cast<const void*>(self));
+        }
+
         [[nodiscard]] bool isCallable() const noexcept { return callable_ != nullptr; }
         [[nodiscard]] void* target() const noexcept { return target_; }
         [[nodiscard]] const MethodBytes& method() const noexcept { return method_; }
         [[nodiscard]] const std::function<Signature>& callable() const noexcept { return *callable_; }
+        [[nodiscard]] DirectCall directCall() const noexcept {
+            return direct_ ? DirectCall{direct_, self_, alive_} : DirectCall{};
+        }
 
         // Reads the member's data before the call and nothing after it.
         void call(engine::Object* sender, EventType& e) const {
             if (alive_ && !alive_->target) return;  // the target object is gone
-            thunk_(*this, sender, e);
+            if (direct_)
+                direct_(self_, sender, e);
+            else
+                thunk_(*this, sender, e);
         }
 
         friend bool operator==(const Member& a, const Member& b) {
@@ -208,14 +247,47 @@ private:
         }
 
     private:
+        DirectFn direct_ = nullptr;
+        void* self_ = nullptr;
+        const engine::detail::Liveness* alive_ = nullptr;  // the target's cell, for engine objects
         Thunk thunk_ = nullptr;
         void* target_ = nullptr;
-        const engine::detail::Liveness* alive_ = nullptr;  // the target's cell, for engine objects
         MethodBytes method_{};
         std::shared_ptr<engine::detail::Liveness> owned_;  // keeps alive_ valid
         const std::type_info* kind_ = nullptr;
         std::shared_ptr<const std::function<Signature>> callable_;
     };
+
+    // The function a member pointer names and the object it is to be given, when both are known
+    // without calling: a non-virtual method, whose code takes the adjusted object as its first
+    // argument like a plain function. Read from the member pointer's layout in the Itanium C++
+    // ABI (a function address or a vtable offset, and an adjustment of the object); virtual
+    // methods, null pointers and other ABIs get no direct form and are called through the thunk.
+    template <class C, class M>
+    static std::pair<DirectFn, void*> resolveMethod([[maybe_unused]] C* target,
+                                                    [[maybe_unused]] M method) noexcept {
+#if defined(__GXX_ABI_VERSION) && (defined(__x86_64__) || defined(__aarch64__))
+        struct Layout {
+            std::uintptr_t ptr;
+            std::ptrdiff_t adj;
+        };
+        static_assert(sizeof(M) == sizeof(Layout), "unexpected size of a member function pointer");
+        Layout l;
+        std::memcpy(&l, &method, sizeof l);
+#if defined(__aarch64__)
+        const bool isVirtual = (l.adj & 1) != 0;  // the ARM variant keeps the flag in the adjustment
+        const std::ptrdiff_t adj = l.adj >> 1;
+#else
+        const bool isVirtual = (l.ptr & 1) != 0;
+        const std::ptrdiff_t adj = l.adj;
+#endif
+        if (!target || l.ptr == 0 || isVirtual) return {nullptr, nullptr};
+        char* object = static_cast<char*>(const_cast<void*>(static_cast<const void*>(target)));
+        return {reinterpret_cast<DirectFn>(l.ptr), object + adj};
+#else
+        return {nullptr, nullptr};
+#endif
+    }
 
     template <class C, class M>
     static void callMethod(const Member& m, engine::Object* sender, EventType& e) {
@@ -224,11 +296,11 @@ private:
         (static_cast<C*>(m.target())->*method)(sender, e);
     }
     template <class C, auto Method>
-    static void callFixed(const Member& m, engine::Object* sender, EventType& e) {
-        (static_cast<C*>(m.target())->*Method)(sender, e);
+    static void callFixed(void* self, engine::Object* sender, EventType& e) {
+        (static_cast<C*>(self)->*Method)(sender, e);
     }
-    static void callFree(const Member& m, engine::Object* sender, EventType& e) {
-        reinterpret_cast<FreeFunction>(m.target())(sender, e);
+    static void callFree(void* self, engine::Object* sender, EventType& e) {
+        reinterpret_cast<FreeFunction>(self)(sender, e);
     }
     static void callCallable(const Member& m, engine::Object* sender, EventType& e) {
         if (const auto& fn = m.callable()) fn(sender, e);

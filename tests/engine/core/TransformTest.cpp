@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace engine;
 using testing_support::RuntimeTest;
 
@@ -110,6 +112,56 @@ TEST_F(TransformTest, JournalListsEachChangedTransformOnceAndDropsDestroyedOnes)
     EXPECT_TRUE(rt->drainTransformJournal().empty());
     c.setLocalPosition({0, 1, 0});
     EXPECT_EQ(rt->drainTransformJournal(), (std::vector<Transform*>{&c}));
+}
+
+// Writes to an object without parent or children skip the hierarchy; each link made, undone and
+// made again must bring the children (their placement, versions and journal entries) back along.
+TEST_F(TransformTest, WritesFollowTheHierarchyAsLinksAreMadeUndoneAndMadeAgain) {
+    auto& p = createObject("p").transform();
+    auto& c = createObject("c").transform();
+    p.setPosition({1, 0, 0});
+    c.setLocalPosition({0, 1, 0});
+    c.setParent(&p, false);
+    expectNear(c.position(), {1, 1, 0});
+    p.setPosition({2, 0, 0});
+    expectNear(c.position(), {2, 1, 0});
+
+    c.setParent(nullptr);
+    p.setPosition({5, 0, 0});  // p is alone again
+    p.setPosition({6, 0, 0});
+    expectNear(c.position(), {2, 1, 0});
+
+    c.setParent(&p);
+    rt->enableTransformJournal();
+    (void)rt->drainTransformJournal();
+    (void)c.position();
+    const auto v = c.version();
+    p.setPosition({7, 0, 0});
+    EXPECT_NE(c.version(), v);
+    expectNear(c.position(), {3, 1, 0});
+    EXPECT_EQ(rt->drainTransformJournal(), (std::vector<Transform*>{&p, &c}));
+}
+
+TEST_F(TransformTest, EveryChangeAfterAVersionIsReadShowsAsANewVersion) {
+    auto& a = createObject("a").transform();
+    auto& b = createObject("b").transform();
+    const auto v0 = a.version();
+    EXPECT_EQ(a.version(), v0);  // no change, same version
+    b.setPosition({1, 0, 0});
+    EXPECT_EQ(a.version(), v0);  // another object's change does not count
+    std::uint32_t last = v0;
+    const std::function<void()> changes[] = {
+        [&] { a.setPosition({1, 2, 3}); },     [&] { a.setLocalPosition({1, 2, 3}); },  // same value
+        [&] { a.setLocalScale({2, 2, 2}); },   [&] { a.setLocalRotation(math::euler(0, 30, 0)); },
+        [&] { a.setParent(&b); },              [&] { b.setLocalScale({3, 3, 3}); },
+        [&] { a.setParent(nullptr, false); },
+    };
+    for (const auto& change : changes) {
+        change();
+        const auto v = a.version();
+        EXPECT_NE(v, last);
+        last = v;
+    }
 }
 
 // Rotations about several axes at once: a single-axis rotation commutes with the ones around it

@@ -582,6 +582,59 @@ TEST_F(TweensTest, CallbacksMayChainKillAndFailWithoutBreakingTheUpdate) {
     EXPECT_EQ(Tweens::activeCount(), 0);
 }
 
+// Values of every size in mid-cycle, a setter that fails there, and a setter that starts more
+// tweens while the update walks them.
+TEST_F(TweensTest, ValueSettersFailOrStartTweensMidCycleWithoutDisturbingTheOthers) {
+    LogCapture logs;
+    float f = 0;
+    Vector2 v2{0, 0};
+    Vector3 v3{0, 0, 0};
+    Vector4 v4{0, 0, 0, 0};
+    Tweens::to<float>([&] { return f; }, [&](float x) { f = x; }, 4.0f, 1.0f);
+    Tweens::to<Vector2>([&] { return v2; }, [&](Vector2 x) { v2 = x; }, {4, 8}, 1.0f);
+    Tweens::to<Vector3>([&] { return v3; }, [&](Vector3 x) { v3 = x; }, {4, 8, 12}, 1.0f);
+    Tweens::to<Vector4>([&] { return v4; }, [&](Vector4 x) { v4 = x; }, {4, 8, 12, 16}, 1.0f);
+    int sets = 0;
+    float failing = 0;
+    Tween bad = Tweens::to<float>([&] { return failing; },
+                                  [&](float x) {
+                                      if (++sets == 2) throw std::runtime_error("setter broke");
+                                      failing = x;
+                                  },
+                                  1.0f, 1.0f);
+    std::vector<Transform*> spawned;
+    float spawner = 0;
+    Tweens::to<float>([&] { return spawner; },
+                      [&](float x) {
+                          spawner = x;
+                          // Enough new tweens to move the engine's arrays while it walks them.
+                          for (int k = 0; k < 64; ++k) {
+                              Transform& t = make("spawned");
+                              spawned.push_back(&t);
+                              Tweens::doMoveX(t, 1.0f, 0.5f);
+                          }
+                      },
+                      1.0f, 1.0f)
+        .setLoops(1);
+
+    step(1);
+    step(1);
+    EXPECT_EQ(f, 2.0f);
+    EXPECT_EQ(v2, Vector2(2, 4));
+    EXPECT_EQ(v3, Vector3(2, 4, 6));
+    EXPECT_EQ(v4, Vector4(2, 4, 6, 8));
+    EXPECT_FALSE(bad.isActive());
+    EXPECT_EQ(failing, 0.25f);
+    EXPECT_EQ(logs.countContaining("setter broke"), 1);
+    EXPECT_EQ(spawned.size(), 128u);
+    EXPECT_FLOAT_EQ(spawned[0]->position().x, 0.5f);   // started in the frame after it was made
+    EXPECT_FLOAT_EQ(spawned[64]->position().x, 0.0f);  // made in the last update: not started yet
+    step(2);
+    EXPECT_EQ(f, 4.0f);
+    EXPECT_EQ(v4, Vector4(4, 8, 12, 16));
+    EXPECT_EQ(sets, 2);
+}
+
 TEST_F(TweensTest, PauseStopsTimeForOneTweenAndKillAllEndsEverything) {
     Transform& t = make();
     Tween tw = Tweens::doMoveX(t, 4.0f, 1.0f);

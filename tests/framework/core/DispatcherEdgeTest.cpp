@@ -1,12 +1,14 @@
 // Dispatcher paths that ordinary use rarely reaches: the sender's own handler ending a
-// propagation, empty handlers, the name index around its growth points, and a callable that
-// removes itself while it runs.
+// propagation, empty handlers, the name index around its growth points and names of every
+// length, a callable that removes itself while it runs, method handlers whose object needs
+// adjusting or whose method is virtual, and a nested broadcast after a listener came back.
 #include "engine/core/Runtime.h"
 #include "framework/core/Dispatcher.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,28 @@ using Telvo::EventHandler;
 
 namespace {
 
+std::vector<std::string>* g_calls = nullptr;
+
+// A handler method of a second base: a member pointer to it, taken as one of the derived class,
+// carries an adjustment of the object.
+struct Tagged {
+    std::string mark;
+    void onInt(engine::Object*, Event<int>& e) { g_calls->push_back(mark + ":" + std::to_string(e.data())); }
+};
+struct TaggedComponent : engine::Component, Tagged {};
+
+struct Shape : engine::Component {
+    virtual void onInt(engine::Object*, Event<int>&) { g_calls->push_back("shape"); }
+    virtual void onOther(engine::Object*, Event<int>&) { g_calls->push_back("shape other"); }
+};
+struct Circle final : Shape {
+    void onInt(engine::Object*, Event<int>&) override { g_calls->push_back("circle"); }
+};
+
 class DispatcherEdgeTest : public testing_support::RuntimeTest {
 protected:
-    DispatcherEdgeTest() : d(scene().createObject("Dispatcher").addComponent<Dispatcher>()) {}
+    DispatcherEdgeTest() : d(scene().createObject("Dispatcher").addComponent<Dispatcher>()) { g_calls = &calls; }
+    ~DispatcherEdgeTest() override { g_calls = nullptr; }
 
     // A handler under `key` that records "<label>".
     EventHandler<int> recorder(const void* key, std::string label) {
@@ -131,6 +152,82 @@ TEST_F(DispatcherEdgeTest, ACallableThatRemovesItselfWhileRunningFinishesSafely)
     d.dispatch(nullptr, e);
     EXPECT_EQ(calls, (std::vector<std::string>{"b", "first " + label, "second"}));
     EXPECT_EQ(d.handlerCount("E", a), 1u);
+}
+
+TEST_F(DispatcherEdgeTest, NamesOfEveryLengthAreToldApartByEachOfTheirBytes) {
+    // Names are hashed and compared a word at a time: for every length, names that differ in one
+    // byte only (first, middle or last) each reach their own listener.
+    engine::SceneObject& key = scene().createObject("key");
+    for (std::size_t length = 1; length <= 40; ++length) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        const std::string base(length, 'n');
+        std::vector<std::string> names{base};
+        for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            std::string name = base;
+            name[at] = 'x';
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+        for (const std::string& name : names) d.add(name, key, recorder(&key, name));
+        for (const std::string& name : names) {
+            calls.clear();
+            Event<int> e(name, 1);
+            d.dispatch(nullptr, e);
+            EXPECT_EQ(calls, std::vector<std::string>{name});
+        }
+        EXPECT_FALSE(d.hasEvent(base.substr(1) + "y"));
+        for (const std::string& name : names) d.remove(name, key, recorder(&key, name));
+    }
+    EXPECT_EQ(d.eventCount(), 0u);
+}
+
+TEST_F(DispatcherEdgeTest, MethodHandlersReachTheRightObjectAndTheOverride) {
+    auto& tagged = scene().createObject("tagged").addComponent<TaggedComponent>();
+    tagged.mark = "tagged";
+    void (TaggedComponent::*viaDerived)(engine::Object*, Event<int>&) = &Tagged::onInt;
+    auto& circle = scene().createObject("circle").addComponent<Circle>();
+    d.add("E", tagged.sceneObject(), EventHandler<int>(&tagged, viaDerived));
+    d.add("E", circle.sceneObject(), EventHandler<int>(&circle, &Shape::onInt));
+    d.add("E", circle.sceneObject(), EventHandler<int>(&circle, &Shape::onOther));
+
+    Event<int> e("E", 3);
+    d.dispatch(nullptr, e);
+    d.dispatch(&circle.sceneObject(), e, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"tagged:3", "circle", "shape other", "circle", "shape other"}));
+
+    // Built afresh, the same handlers remove what was added.
+    d.remove("E", tagged.sceneObject(), EventHandler<int>(&tagged, viaDerived));
+    d.remove("E", circle.sceneObject(), EventHandler<int>(&circle, &Shape::onInt));
+    EXPECT_EQ(d.handlerCount("E", circle.sceneObject()), 1u);
+    EXPECT_FALSE(d.hasListener("E", tagged.sceneObject()));
+}
+
+TEST_F(DispatcherEdgeTest, ANestedBroadcastAfterAListenerCameBackCallsItOnce) {
+    // b is removed and added back during the outer broadcast, then the same event is sent again:
+    // the inner broadcast calls b once (at its new place, after c), and the outer one still calls
+    // b at its old turn.
+    engine::SceneObject& a = scene().createObject("a");
+    engine::SceneObject& b = scene().createObject("b");
+    engine::SceneObject& c = scene().createObject("c");
+    auto record = [this](engine::SceneObject& key, const std::string& label) {
+        return EventHandler<int>(&key, [this, label](engine::Object*, Event<int>& e) {
+            calls.push_back(label + ":" + std::to_string(e.data()));
+        });
+    };
+    d.add("E", a, EventHandler<int>(&a, [&, this](engine::Object*, Event<int>& e) {
+              calls.push_back("a:" + std::to_string(e.data()));
+              if (e.data() != 1) return;
+              d.remove("E", b, record(b, "b"));
+              d.add("E", b, record(b, "b"));
+              Event<int> again("E", 2);
+              d.dispatch(nullptr, again);
+          }));
+    d.add("E", b, record(b, "b"));
+    d.add("E", c, record(c, "c"));
+
+    Event<int> e("E", 1);
+    d.dispatch(nullptr, e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:1", "a:2", "c:2", "b:2", "b:1", "c:1"}));
+    EXPECT_EQ(d.listenerCount("E"), 3u);
 }
 
 }  // namespace

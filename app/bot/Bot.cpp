@@ -42,8 +42,8 @@ float flatDistance(const engine::Vector3& a, const engine::Vector3& b) {
 
 bool visible(const engine::Component* c) { return c && c->enabled() && c->sceneObject().activeInHierarchy(); }
 
-engine::Button* activeButtonNamed(const char* name) {
-    for (engine::Button* b : engine::findObjectsOfType<engine::Button>())
+engine::Button* activeButtonNamed(const std::vector<engine::Button*>& buttons, const char* name) {
+    for (engine::Button* b : buttons)
         if (b->sceneObject().name() == name && b->sceneObject().activeInHierarchy() && b->isInteractable()) return b;
     return nullptr;
 }
@@ -98,7 +98,7 @@ bool Bot::givenUp(engine::InstanceId what) const {
 
 // Steers toward the target; true once within arriveRadius (the finger is then lifted).
 bool Bot::driveTo(const engine::Vector3& target, float arriveRadius, engine::InstanceId what) {
-    engine::SceneObject* player = engine::Runtime::current().findWithTag("Player");
+    engine::SceneObject* player = view_.player;
     if (!player) return false;
     const double now = engine::Time::time();
     if (what != target_) {
@@ -140,7 +140,10 @@ void Bot::feed() {
     if (!gm) return;
     if (gm->currentCoin > lastCoins_) coinsEarned_ += gm->currentCoin - lastCoins_;
     lastCoins_ = gm->currentCoin;
-    PieceManager* pieces = engine::findObjectOfType<PieceManager>();
+    // Nothing below changes the scene (touches are queued for the next frame), so one look serves
+    // the whole decision.
+    view_.refresh(engine::Runtime::current());
+    PieceManager* pieces = view_.pieceManager;
     if (pieces && startPieces_ < 0 && pieces->opened()) startPieces_ = static_cast<int>(pieces->pieceID.size());
 
     if (tapPhase_ == 1) {
@@ -154,7 +157,7 @@ void Bot::feed() {
     }
 
     // 1. The level is complete: next.
-    if (engine::Button* next = activeButtonNamed("NextButton")) {
+    if (engine::Button* next = activeButtonNamed(view_.buttons, "NextButton")) {
         goal_ = "next";
         if (!reported_) {
             reported_ = true;
@@ -172,12 +175,12 @@ void Bot::feed() {
     }
     // Before the vehicle is released and while the joystick is hidden there is nothing to steer:
     // a finger that went down then would not be the joystick's.
-    engine::Joystick* stick = engine::findObjectOfType<engine::Joystick>();
+    engine::Joystick* stick = view_.joystick;
     if (!pieces || !pieces->opened() || !stick) {
         release();
         return;
     }
-    engine::SceneObject* player = engine::Runtime::current().findWithTag("Player");
+    engine::SceneObject* player = view_.player;
     if (!player) return;
     const engine::Vector3 at = player->transform().position();
     const int coins = gm->currentCoin;
@@ -186,7 +189,7 @@ void Bot::feed() {
     const bool full = stack && carried >= stack->capacity;
 
     // 2. Inside the upgrade building with an affordable row.
-    UpgradeBuildingController* upgrade = engine::findObjectOfType<UpgradeBuildingController>();
+    UpgradeBuildingController* upgrade = view_.upgradeBuilding;
     if (upgrade && upgrade->onBuilding) {
         if (UIManager* ui = UIManager::instance()) {
             for (const auto& ref : ui->upgrades) {
@@ -209,8 +212,9 @@ void Bot::feed() {
     // Standing tufts, nearest first.
     HairCut* nearestTuft = nullptr;
     float tuftDistance = std::numeric_limits<float>::max();
-    for (HairCut* t : engine::findObjectsOfType<HairCut>()) {
-        const engine::Collider* c = t->getComponent<engine::Collider>();
+    for (size_t i = 0; i < view_.tufts.size(); ++i) {
+        HairCut* t = view_.tufts[i];
+        const engine::Collider* c = view_.tuftColliders[i];
         if (!visible(t) || !c || !c->enabled() || givenUp(t->instanceId())) continue;
         const float d = flatDistance(at, t->transform().position());
         if (d < tuftDistance) {
@@ -225,7 +229,7 @@ void Bot::feed() {
     if (carried > 0 && (selling_ || full || tuftDistance > kNearTuft)) {
         engine::Component* best = nullptr;
         float bestDistance = std::numeric_limits<float>::max();
-        for (BuildController* b : engine::findObjectsOfType<BuildController>()) {
+        for (BuildController* b : view_.buildSites) {
             if (!visible(b) || b->buildingInfo.buildingCurrentCost <= 0 || givenUp(b->instanceId())) continue;
             const float d = flatDistance(at, b->transform().position());
             if (d < bestDistance) {
@@ -234,7 +238,7 @@ void Bot::feed() {
             }
         }
         if (!best)
-            for (BarberShopController* s : engine::findObjectsOfType<BarberShopController>()) {
+            for (BarberShopController* s : view_.shops) {
                 if (!visible(s) || givenUp(s->instanceId())) continue;
                 const float d = flatDistance(at, s->transform().position());
                 if (d < bestDistance) {
@@ -254,7 +258,7 @@ void Bot::feed() {
     {
         PieceController* best = nullptr;
         float bestDistance = std::numeric_limits<float>::max();
-        for (PieceController* p : engine::findObjectsOfType<PieceController>()) {
+        for (PieceController* p : view_.payPoints) {
             const BodyPartInfo* part = p->bodyPart.get();
             if (!visible(p) || !part || p->pieceOpened || part->cost <= 0 || part->cost > coins) continue;
             if (givenUp(p->instanceId())) continue;

@@ -12,6 +12,7 @@
 // balance buys an upgrade and fewer upgrades than opened pieces were bought -> drive to the
 // upgrade building; otherwise -> drive to the nearest standing tuft.
 
+#include "app/bot/SceneView.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 
@@ -90,6 +91,9 @@ private:
     engine::InstanceId target_ = 0;
     double targetSince_ = 0;
     std::map<engine::InstanceId, double> givenUp_;
+
+    // This frame's look at the scene (kept between frames only to reuse its storage).
+    SceneView view_;
 };
 
 }  // namespace bot

@@ -227,7 +227,8 @@ struct BulletBroadphaseStaticsScene {
     }
 };
 
-// The leanest setup with the objects in the world: a collision world without dynamics.
+// The leanest setups: a collision world without dynamics holding the mover, and the static
+// triggers either added to the world as well or, leaner still, in its broadphase only.
 struct BulletCollisionScene {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -239,12 +240,20 @@ struct BulletCollisionScene {
     btCollisionObject mover;
     PairTracker tracker;
     Sweep sweep;
+    bool staticsInBroadphaseOnly;
 
-    explicit BulletCollisionScene(int n) : sweep(n) {
+    BulletCollisionScene(int n, bool broadphaseOnly) : sweep(n), staticsInBroadphaseOnly(broadphaseOnly) {
         world.setForceUpdateAllAabbs(false);
         for (int i = 0; i < n; ++i) {
             auto o = makeStaticTrigger(triggerShape, i, sweep.side);
-            world.addCollisionObject(o.get(), 1, -1);
+            if (staticsInBroadphaseOnly) {
+                btVector3 lo, hi;
+                triggerShape.getAabb(o->getWorldTransform(), lo, hi);
+                o->setBroadphaseHandle(
+                    broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, o.get(), 1, -1, &dispatcher));
+            } else {
+                world.addCollisionObject(o.get(), 1, -1);
+            }
             o->forceActivationState(ISLAND_SLEEPING);
             triggers.push_back(std::move(o));
         }
@@ -256,51 +265,11 @@ struct BulletCollisionScene {
     }
     ~BulletCollisionScene() {
         world.removeCollisionObject(&mover);
-        for (auto& o : triggers) world.removeCollisionObject(o.get());
-    }
-    void step() {
-        sweep.advance();
-        mover.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(sweep.x, 0, sweep.z())));
-        tracker.clearTriggerManifolds(world);
-        world.performDiscreteCollisionDetection();
-        tracker.harvest(world, &mover);
-    }
-};
-
-// The leanest setup of all: a collision world holding the mover, the static triggers in its
-// broadphase only.
-struct BulletCollisionBroadphaseStaticsScene {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
-    btBoxShape triggerShape{btVector3(0.5f, 0.5f, 0.5f)};
-    btBoxShape moverShape{btVector3(kMoverSize / 2, kMoverSize / 2, kMoverSize / 2)};
-    std::vector<std::unique_ptr<btCollisionObject>> triggers;
-    btCollisionObject mover;
-    PairTracker tracker;
-    Sweep sweep;
-
-    explicit BulletCollisionBroadphaseStaticsScene(int n) : sweep(n) {
-        world.setForceUpdateAllAabbs(false);
-        for (int i = 0; i < n; ++i) {
-            auto o = makeStaticTrigger(triggerShape, i, sweep.side);
-            o->forceActivationState(ISLAND_SLEEPING);
-            btVector3 lo, hi;
-            triggerShape.getAabb(o->getWorldTransform(), lo, hi);
-            o->setBroadphaseHandle(
-                broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, o.get(), 1, -1, &dispatcher));
-            triggers.push_back(std::move(o));
-        }
-        mover.setCollisionShape(&moverShape);
-        mover.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-        world.addCollisionObject(&mover, 1, -1);
-        mover.forceActivationState(DISABLE_DEACTIVATION);
-        for (int i = 0; i < 10; ++i) step();
-    }
-    ~BulletCollisionBroadphaseStaticsScene() {
-        world.removeCollisionObject(&mover);
         for (auto& o : triggers) {
+            if (!staticsInBroadphaseOnly) {
+                world.removeCollisionObject(o.get());
+                continue;
+            }
             broadphase.getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), &dispatcher);
             broadphase.destroyProxy(o->getBroadphaseHandle(), &dispatcher);
         }
@@ -339,12 +308,12 @@ void BM_BulletBroadphaseStatics(benchmark::State& state) {
 }
 
 void BM_BulletCollisionBroadphaseStatics(benchmark::State& state) {
-    BulletCollisionBroadphaseStaticsScene s(static_cast<int>(state.range(0)));
+    BulletCollisionScene s(static_cast<int>(state.range(0)), true);
     runSteps(state, s, s.tracker.enters, s.tracker.exits);
 }
 
 void BM_BulletCollisionWorld(benchmark::State& state) {
-    BulletCollisionScene s(static_cast<int>(state.range(0)));
+    BulletCollisionScene s(static_cast<int>(state.range(0)), false);
     runSteps(state, s, s.tracker.enters, s.tracker.exits);
 }
 

@@ -106,7 +106,6 @@ bool holds(const fs::path& path, const JournalEntry& e) {
     }
 }
 
-
 // A commit's temporary file: "<file>.c<n>.tmp" for the commit numbered n, so that no commit ever
 // writes over the temporary files an earlier one may still need; "<file>.tmp" for the journals of
 // older builds (number 0).
@@ -123,7 +122,7 @@ std::vector<JournalEntry> readJournal(const fs::path& path, bool& damaged) {
     try {
         text = FileSystem::readText(path, kMaxJournalBytes);
     } catch (const std::exception& e) {
-        Log::errorFormat("[FileCommit::recover] {0}", e.what());
+        Log::errorFormat("[FileCommit] cannot read the journal: {0}", e.what());
     }
     damaged = !parseJournal(text, entries);
     if (damaged) entries.clear();
@@ -155,12 +154,13 @@ std::vector<FileCommit::Journal> FileCommit::journalsIn(const fs::path& root, co
         std::string rest = file.substr(name.size());
         if (!rest.empty()) {
             constexpr std::string_view kDurable = ".durable";
-            if (rest.size() > kDurable.size() && rest.compare(rest.size() - kDurable.size(), kDurable.size(), kDurable) == 0) {
+            if (rest.ends_with(kDurable)) {
                 j.durable = true;
                 rest.resize(rest.size() - kDurable.size());
             }
-            if (rest.size() < 2 || rest[0] != '-' ||
-                rest.find_first_not_of("0123456789", 1) != std::string::npos || rest.size() > 19)
+            // "-<n>", n from 1 to 19 digits
+            if (rest.size() < 2 || rest.size() > 20 || rest[0] != '-' ||
+                rest.find_first_not_of("0123456789", 1) != std::string::npos)
                 continue;
             j.number = std::stoull(rest.substr(1));
             if (j.number == 0) continue;

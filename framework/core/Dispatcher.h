@@ -465,9 +465,9 @@ void Dispatcher::dispatch(engine::Object* sender, Event<TEventData>& eventData, 
     for (std::size_t i = 0; i < end; ++i) {
         // Read again at every step: a handler may have added entries (moving them).
         const Call& c = inner->calls[i];
-        // The usual case: a live listener whose target lives.
-        if (c.key->target && c.alive->target) [[likely]] {
-            reinterpret_cast<typename EventHandler<TEventData>::DirectFn>(c.fn)(c.self, sender, eventData);
+        // The usual case: a live listener (call() skips a handler whose target is gone).
+        if (c.key->target) [[likely]] {
+            call(c, sender, eventData);
             continue;
         }
         visit(*inner, walk, i, sender, eventData);

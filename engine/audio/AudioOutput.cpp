@@ -175,8 +175,13 @@ void AudioOutput::bind(AudioSource& s) {
     device_->makeCurrent();
     if (!s.alSource_) {
         ALuint id = 0;
+        // An error left by an earlier call would read as this one's, and the id made would be lost.
+        (void)alGetError();
         alGenSources(1, &id);
-        if (alGetError() != AL_NO_ERROR || !id) return;
+        if (alGetError() != AL_NO_ERROR || !id) {
+            if (id && alIsSource(id)) alDeleteSources(1, &id);
+            return;
+        }
         s.alSource_ = id;
         bound_.push_back(&s);
         alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);

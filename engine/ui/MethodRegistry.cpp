@@ -1,6 +1,7 @@
 #include "engine/ui/MethodRegistry.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeNames.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +15,13 @@ MethodRegistry& MethodRegistry::instance() {
 }
 
 void MethodRegistry::add(std::type_index type, std::string method, Invoker invoker) {
-    methods_[type][std::move(method)] = std::move(invoker);
+    auto& methods = methods_[type];
+    if (methods.find(method) != methods.end())
+        throw std::logic_error(fmt::format(
+            "[MethodRegistry::add] {0}.{1} is registered already: register each method once, next to its "
+            "type's registration",
+            TypeNames::of(type), method));
+    methods.emplace(std::move(method), std::move(invoker));
 }
 
 const MethodRegistry::Invoker* MethodRegistry::find(const Object& target, std::string_view method) const {

@@ -29,6 +29,7 @@ public:
 
     static MethodRegistry& instance();
 
+    // Throws std::logic_error when `type` has `method` already: one registration per method.
     void add(std::type_index type, std::string method, Invoker invoker);
 
     template <class T, class R, class... A>

@@ -101,7 +101,8 @@ void MusicSO::reflect(engine::TypeBuilder<MusicSO>& t) {
         .field("_assetName", &MusicSO::_assetName)
         .field("_volume", &MusicSO::_volume)
         .field("_pitch", &MusicSO::_pitch)
-        .field("_loop", &MusicSO::_loop);
+        .field("_loop", &MusicSO::_loop)
+        .field("_audioSource", &MusicSO::_audioSource);
 }
 
 ENGINE_TYPE(MusicSO, engine::Asset)

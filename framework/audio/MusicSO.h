@@ -43,7 +43,7 @@ public:
     float _volume = 1.0f;
     float _pitch = 1.0f;
     bool _loop = true;
-    engine::Ref<engine::AudioSource> _audioSource;  // kept for authored content; not read
+    engine::Ref<engine::AudioSource> _audioSource;  // authored and kept; no operation reads it
 
     static void reflect(engine::TypeBuilder<MusicSO>& t);
 

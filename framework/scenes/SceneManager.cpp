@@ -140,11 +140,14 @@ void SceneManager::loadAdditiveScene(const std::string& sceneName) {
 }
 
 void SceneManager::requestUnload(const std::string& sceneName) {
-    for (auto& [name, weak] : _additiveLoads) {
-        SceneOperation op = weak.lock();
-        if (name != sceneName || !op || op->isDone()) continue;
+    for (auto it = _additiveLoads.begin(); it != _additiveLoads.end(); ++it) {
+        SceneOperation op = it->second.lock();
+        if (it->first != sceneName || !op || op->isDone()) continue;
         // Not loaded yet: an unload now would find nothing, and the scene would arrive after it.
-        op->onCompleted([sceneName](engine::AsyncOperation& done) {
+        // The load leaves the list with its unload, so a later unload of the same name takes the
+        // next load under way instead of this one a second time.
+        _additiveLoads.erase(it);
+        op->onCompleted([](engine::AsyncOperation& done) {
             if (engine::Scene* s = done.scene()) (void)engine::Scenes::unloadAsync(*s);
         });
         return;

@@ -35,7 +35,8 @@ void FSM::runFSM() {
         engine::Log::warning(
             "[FSM::runFSM] Initial state is not assigned. First state will be initialized automatically.");
         _currentState = _states->front();
-        push(0);
+        // By the first state's own id: a machine whose ids do not start at 0 enters that state too.
+        if (_currentState) push(_currentState->stateID());
     }
 }
 
@@ -105,17 +106,24 @@ void FSM::switchState(int state) {
 }
 
 void FSM::setInitialState(int state) {
-    const int count = _states ? static_cast<int>(_states->size()) : 0;
-    if (state < 0 || state >= count)
+    // `state` is an id, as everywhere else: with the usual ids 0..n-1 that is the position too,
+    // and a machine numbered otherwise is neither refused a state it has nor left without one.
+    std::shared_ptr<IState> initial = find(state);
+    if (!initial) {
+        const int count = _states ? static_cast<int>(_states->size()) : 0;
         throw std::out_of_range(
             fmt::format("[FSM:setInitialState] Out of index array! List count: {0} Current Index: {1}", count, state));
+    }
     _initalState = state;
-    _currentState = find(state);
+    _currentState = std::move(initial);
 }
 
 void FSM::restart() {
     if (_currentState) _currentState->onExit();
-    setInitialState(_initalState == -1 ? 0 : _initalState);
+    // Without an initial state, the first state (the one a start without one enters).
+    int initial = _initalState;
+    if (initial == -1) initial = _states && !_states->empty() && _states->front() ? _states->front()->stateID() : 0;
+    setInitialState(initial);
     if (_currentState) _currentState->onEnter();
 }
 

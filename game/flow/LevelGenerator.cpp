@@ -14,8 +14,9 @@ Level& LevelGenerator::loadLevel(LevelSO& levelSO) {
                                     "' has no Level at its root: add one.");
     _levelSO.reset(&levelSO);
     destroyLevel();
-    engine::SceneObject& made =
-        engine::instantiate(*levelSO.levelPrefab, engine::Vector3(0, 0, 0), engine::math::identity());
+    // At the world origin, turned as the template's root is authored.
+    engine::SceneObject& made = engine::instantiate(*levelSO.levelPrefab, engine::Vector3(0, 0, 0),
+                                                    levelSO.levelPrefab->transform().rotation());
     Level* level = made.getComponent<Level>();
     _generatedLevel.reset(level);
     return *level;

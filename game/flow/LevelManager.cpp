@@ -1,11 +1,13 @@
 #include "game/flow/LevelManager.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/reflect/TypeRegistry.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -32,18 +34,28 @@ void LevelManager::saveAll() {
 }
 
 void LevelManager::markPiecesForFirstStart() {
-    Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance();
-    if (!db) return;
     // The tuft list of a finished level names tufts of that level only: left as it is, the next
     // level would remove every tuft of its open pieces. It starts afresh like the pieces do.
     static constexpr const char* kFlags[] = {"gameStartedFirstTime", "hairsLoadFirstTime"};
-    for (const auto& ref : db->saveData()) {
-        Telvo::BaseScriptableObject* asset = ref.get();
-        if (!asset) continue;
-        const engine::TypeInfo* type = engine::TypeRegistry::instance().typeOf(*asset);
+    auto mark = [](Telvo::BaseScriptableObject& asset) {
+        const engine::TypeInfo* type = engine::TypeRegistry::instance().typeOf(asset);
         for (const char* flag : kFlags)
-            if (type && type->findField(flag)) asset->set(flag, engine::Value(true));
-    }
+            if (type && type->findField(flag)) asset.set(flag, engine::Value(true));
+    };
+    if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance())
+        for (const auto& ref : db->saveData())
+            if (Telvo::BaseScriptableObject* asset = ref.get()) mark(*asset);
+    // The authored piece manager names its piece data itself, which the store may not list.
+    if (Telvo::BaseScriptableObject* data = pieceData()) mark(*data);
+}
+
+Telvo::BaseScriptableObject* LevelManager::pieceData() const {
+    engine::Component* manager = pieceManager.get();
+    if (!manager || !engine::hasField(*manager, "pieceData")) return nullptr;
+    const engine::Value ref = engine::getField(*manager, "pieceData");
+    const engine::Value* path = ref.isObject() ? ref.find("$asset") : nullptr;
+    if (!path || !path->isString()) return nullptr;
+    return dynamic_cast<Telvo::BaseScriptableObject*>(engine::AssetDatabase::current().load(path->asString()));
 }
 
 bool LevelManager::initialize() {
@@ -53,7 +65,7 @@ bool LevelManager::initialize() {
         engine::Log::warningFormat("[LevelManager::initialize] saved level {0} is not a scene of this build ({1} levels); "
                                    "starting again at level 1",
                                    _dataSO->level, count);
-        wrapToFirstLevel();
+        wrapToFirstLevel("initialize");
         return true;
     }
     const int target = _dataSO->level - 1;
@@ -62,12 +74,12 @@ bool LevelManager::initialize() {
     return true;
 }
 
-void LevelManager::wrapToFirstLevel() {
+void LevelManager::wrapToFirstLevel(const char* caller) {
     markPiecesForFirstStart();
     _dataSO->level = 1;
     saveAll();
     engine::Prefs::setInt(kLevelResetKey, 1);
-    engine::Log::info("[LevelManager::LoadNextLevel] Level 1, from the start");
+    engine::Log::info("[LevelManager::" + std::string(caller) + "] Level 1, from the start");
     engine::Scenes::load(0);
 }
 
@@ -86,7 +98,7 @@ void LevelManager::LoadNextLevel() {
         engine::Scenes::load(_dataSO->level - 1);
         return;
     }
-    wrapToFirstLevel();
+    wrapToFirstLevel("LoadNextLevel");
 }
 
 void LevelManager::RetryLevel() {

@@ -51,8 +51,11 @@ public:
 private:
     // Sets the first-start flags of the saved level state (the map pieces' and the tuft list's)
     // so that the next scene starts from its authored content.
-    static void markPiecesForFirstStart();
-    void wrapToFirstLevel();
+    void markPiecesForFirstStart();
+    // The asset in `pieceManager`'s "pieceData" field, or nullptr.
+    [[nodiscard]] Telvo::BaseScriptableObject* pieceData() const;
+    // Back to level 1 and scene 0; `caller` names the step in the log line.
+    void wrapToFirstLevel(const char* caller);
     static void saveAll();
 
     std::vector<engine::Ref<LevelSO>> _levels;

@@ -12,15 +12,19 @@ void DynamicText::update() {
     if (!text || !icon) return;
     auto* box = dynamic_cast<engine::RectTransform*>(&text->transform());
     const engine::Vector2 boxSize = box ? box->rect().size() : engine::Vector2{0, 0};
-    if (text->text() == laidOutText_ && boxSize == laidOutBox_ && engine::Screen::width() == laidOutScreenWidth_)
+    const float flagWidth = icon->sizeDelta().x;
+    if (text->text() == laidOutText_ && boxSize == laidOutBox_ && engine::Screen::width() == laidOutScreenWidth_ &&
+        flagWidth == laidOutFlagWidth_ && offset == laidOutOffset_)
         return;
     laidOutText_ = text->text();
     laidOutBox_ = boxSize;
     laidOutScreenWidth_ = engine::Screen::width();
+    laidOutFlagWidth_ = flagWidth;
+    laidOutOffset_ = offset;
     engine::Canvas::forceUpdateCanvases();
     // Measured at the size best fit draws with, at scale 1.
     const float width = text->preferredWidth(text->fontSizeUsed());
-    const float h = icon->sizeDelta().x * 0.5f;
+    const float h = flagWidth * 0.5f;
     const float spread = offset * static_cast<float>(engine::Screen::width()) * 0.5f;
 
     icon->setAnchoredPosition({h - width * 0.5f, 0});

@@ -22,7 +22,8 @@ public:
     float offset = 0.05f;  // extra spread of icon and text, as a fraction of the screen width
 
     // Lays icon and text out again. It also runs every frame (it is the frame hook), where it
-    // does nothing while the text, its box and the screen width are as at the last layout.
+    // does nothing while the text, its box, the flag's width, the offset and the screen width
+    // are as at the last layout.
     void update() override;
 
     static void reflect(engine::TypeBuilder<DynamicText>& t);
@@ -31,4 +32,6 @@ private:
     std::string laidOutText_;
     engine::Vector2 laidOutBox_{-1, -1};
     int laidOutScreenWidth_ = -1;
+    float laidOutFlagWidth_ = -1;
+    float laidOutOffset_ = -1;
 };

@@ -38,7 +38,10 @@ void UIManager::UpdateCoin(std::int32_t coinValue) {
     text->setText(std::to_string(coinValue));
     // The counter punches when coins arrive (not when they are spent, nor for the first value).
     if (coinShown_ && coinValue > shownCoin_) {
+        // The previous punch goes back to its start and ends; rewound alone it would stay alive
+        // (paused), and every later arrival would walk it again.
         engine::Tweens::rewind(text->transform());
+        engine::Tweens::kill(text->transform());
         engine::Tweens::doPunchScale(text->transform(), {0.15f, 0.15f, 0.15f}, 0.25f, 2, 1.0f);
     }
     shownCoin_ = coinValue;

@@ -8,6 +8,7 @@
 #include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -57,6 +58,15 @@ TEST_F(AudioOutputTest, PitchTwoDoublesTheFrequencyAndHalvesThePlayingTime) {
     EXPECT_FALSE(s.isPlaying());
     EXPECT_EQ(s.time(), 0.0f);
     EXPECT_LT(peak(render(3)), 1e-4f);
+}
+
+// An error another call left pending is not taken for a failure to make the source's voice.
+TEST_F(AudioOutputTest, AnErrorLeftPendingByAnEarlierCallDoesNotSilenceASource) {
+    ASSERT_EQ(kind, AudioOutput::Kind::Loopback);
+    alSourcef(0x7fffffff, AL_GAIN, 1.0f);  // no such source: leaves an error pending
+    AudioSource& s = source();
+    s.play();
+    EXPECT_GT(rms(channel(render(6), 0)), 0.1f);
 }
 
 TEST_F(AudioOutputTest, MixerGroupsScaleBySixDecibelsPerHalving) {

@@ -150,4 +150,41 @@ TEST_F(RoutineTest, AwaitingAHandleWaitsForThatRoutine) {
     EXPECT_EQ(h.log, (std::vector<std::string>{"begin", "scaled", "after"}));
 }
 
+// Waiting on nothing goes on in the next frame: an empty predicate, or a routine that has ended
+// and is gone (its owner destroyed after the wait began, before the wait was next looked at).
+TEST_F(RoutineTest, AWaitOnNothingGoesOnInTheNextFrame) {
+    struct Waiter : Host {
+        Routine waitNothing() {
+            co_await until({});
+            log.push_back("until");
+        }
+        Routine waitOther(RoutineHandle other) {
+            co_await nextFrame();
+            co_await other;
+            log.push_back("after");
+        }
+    };
+    struct Killer : Component {
+        SceneObject* victim = nullptr;
+        void lateUpdate() override {
+            if (SceneObject* v = std::exchange(victim, nullptr)) destroyImmediate(v);
+        }
+    };
+    auto& w = createObject("w").addComponent<Waiter>();
+    w.startRoutine(w.waitNothing());
+    frames(1);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"until"}));
+
+    w.log.clear();
+    auto& other = createObject("other").addComponent<Host>();
+    const RoutineHandle endless = other.startRoutine(other.forever());
+    w.startRoutine(w.waitOther(endless));
+    // In the next frame the wait begins (routines), then the other's owner goes (late update).
+    createObject("killer").addComponent<Killer>().victim = &other.sceneObject();
+    frames(1);
+    EXPECT_TRUE(w.log.empty());
+    frames(1);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"after"}));
+}
+
 }  // namespace

@@ -10,6 +10,9 @@
 #include "engine/ui/Toggle.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
+#include <stdexcept>
+#include <typeindex>
+
 using namespace engine;
 using namespace ui_test;
 
@@ -120,6 +123,20 @@ TEST_F(ControlsTest, PersistentCallsReachRegisteredMethods) {
     EXPECT_TRUE(
         capture.contains("[PersistentCall::invoke] Holder.add: the argument must be an integer, not a text"));
     EXPECT_EQ(counter.bumps, 2);
+
+    // A method is registered once: a second registration of the name is refused, the first kept.
+    bool replaced = false;
+    try {
+        MethodRegistry::instance().add(std::type_index(typeid(Counter)), "bump",
+                                       [&](Object&, const Value&) { replaced = true; });
+        ADD_FAILURE() << "no error";
+    } catch (const std::logic_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("[MethodRegistry::add] Counter.bump is registered already", 0), 0u)
+            << e.what();
+    }
+    b.click();
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(counter.bumps, 3);
 
     // The calls are what a content file holds.
     const Value saved = getField(b, "onClick");

@@ -102,6 +102,15 @@ TEST_F(AudioManagerTest, TheSameAssetTwiceLeavesTheFirstSourceToTheSweep) {
     frames(10);  // the first ends after 15 frames and is swept
     EXPECT_TRUE(manager.inUseAudioSources().empty());
     EXPECT_EQ(manager.availableAudioSources().size(), 2u);
+
+    // Sound off stops all: the earlier source too, before it goes back to the pool.
+    manager.play(&so, false);
+    first = so.source();
+    manager.play(&so, false);
+    ASSERT_NE(so.source(), first);
+    manager.setIsSoundOn(false);
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_TRUE(manager.inUseAudioSources().empty());
 }
 
 TEST_F(AudioManagerTest, StoppingAnUnregisteredPairStillReturnsAPooledSource) {

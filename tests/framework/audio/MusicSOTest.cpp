@@ -1,5 +1,6 @@
 #include "framework/audio/MusicSO.h"
 
+#include "engine/reflect/TypeRegistry.h"
 #include "tests/framework/audio/AudioFixture.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,29 @@ TEST_F(MusicSOTest, LoadsItsTrackByNameAndLogsAMissingOne) {
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_NE(log.entries()[0].text.find("'Audio/NoSuchTrack'"), std::string::npos);
     EXPECT_FALSE(src.isPlaying());
+}
+
+// An authored source is a field like the others: written and read back, not dropped. (Scene
+// content names it by a file-local id; the two contexts stand in for one file.)
+TEST_F(MusicSOTest, TheAuthoredSourceRoundTripsThroughItsFields) {
+    struct Writer : WriteContext {
+        const Object* named = nullptr;
+        std::optional<std::int64_t> localIdOf(const Object* o) override {
+            return o == named ? std::optional<std::int64_t>(7) : std::nullopt;
+        }
+    } writer;
+    struct Reader : ReadContext {
+        Object* named = nullptr;
+        Object* resolveLocal(std::int64_t id) override { return id == 7 ? named : nullptr; }
+    } reader;
+    writer.named = &src;
+    reader.named = &src;
+    music._audioSource = &src;
+    const Value written = writeFields(music, writer);
+    MusicSO& copy = Resources::create<MusicSO>();
+    readFields(copy, written, reader);
+    EXPECT_EQ(copy._audioSource.get(), &src);
+    EXPECT_EQ(copy._volume, music._volume);
 }
 
 }  // namespace

@@ -253,17 +253,37 @@ TEST_F(BaseCameraManagerTest, AnOvershootingCurveStopsAtTheDestinationAndMayEndE
 }
 
 TEST_F(BaseCameraManagerTest, AnInstantSwitchDuringABlendWaitsItsTurn) {
-    manager->initialize();
-    manager->switchCamera(Role::Close, 0.5f, Ease::Linear);
-    frames(2, kFrame);
-    manager->switchCamera(Role::Wide, 0.0f, Ease::Linear);
-    EXPECT_EQ(manager->currentCamera(), wide);
-    std::string timeline;
-    for (int i = 0; i < 5; ++i) {
-        frames(1, kFrame);
-        timeline += onlyLive().substr(0, 1);
+    // Asked for while the blend runs, or in the frame it was asked for, before it has begun.
+    struct Case {
+        int framesBefore;
+        const char* timeline;
+    };
+    for (const Case c : {Case{2, "TCWWW"}, Case{0, "TTTCW"}}) {
+        SCOPED_TRACE(c.framesBefore);
+        manager->initialize();
+        manager->switchCamera(Role::Close, 0.5f, Ease::Linear);
+        frames(c.framesBefore, kFrame);
+        manager->switchCamera(Role::Wide, 0.0f, Ease::Linear);
+        EXPECT_EQ(manager->currentCamera(), wide);
+        std::string timeline;
+        for (int i = 0; i < 5; ++i) {
+            frames(1, kFrame);
+            timeline += onlyLive().substr(0, 1);
+        }
+        EXPECT_EQ(timeline, c.timeline);
     }
-    EXPECT_EQ(timeline, "TCWWW");
+}
+
+// A blend asked for while another runs leaves the running one's picture where it is.
+TEST_F(BaseCameraManagerTest, ABlendQueuedDuringABlendDoesNotMoveTheTransitionRig) {
+    manager->initialize();
+    manager->switchCamera(Role::Close, 1.0f, Ease::Linear);
+    frames(4, kFrame);
+    const Vector3 midway = transition->transform().position();
+    expectNear(midway, Vector3(8, 0, 0), 1e-4f);
+    manager->switchCamera(Role::Wide, 1.0f, Ease::Linear);
+    expectNear(transition->transform().position(), midway, 1e-4f);
+    EXPECT_EQ(onlyLive(), "Transition");
 }
 
 TEST_F(BaseCameraManagerTest, PushThenPopRestoresThePreviousRig) {

@@ -91,8 +91,11 @@ TEST_F(SceneManagerTest, ASecondRequestDuringAReplacementIsRefusedButStillUnload
     EXPECT_TRUE(manager->loadedAdditiveScenes().empty());
     EXPECT_EQ(manager->currentScene().sceneName, "Big");
     untilIdle();
+    frames(6);
     EXPECT_TRUE(has("Big1"));
     EXPECT_FALSE(has("Other1"));
+    // The Extra added during the replacement waited behind it; the refused request unloaded it.
+    EXPECT_FALSE(has("Extra1"));
 }
 
 TEST_F(SceneManagerTest, CompletionReachesOnlyTheManagerAndAWaitDelaysActivation) {
@@ -185,6 +188,33 @@ TEST_F(SceneManagerTest, AdditiveScenesLoadAndUnloadByName) {
     frames(6);
     EXPECT_FALSE(has("Extra1"));
     EXPECT_TRUE(early.texts(LogLevel::Error).empty());
+}
+
+
+// Added and unloaded twice before the first load has finished, in one frame or across frames:
+// each unload takes its own load, so nothing stays behind and a later add gives one scene.
+TEST_F(SceneManagerTest, AddingAndUnloadingTwiceBeforeTheLoadEndsLeavesNothingBehind) {
+    for (const int gap : {0, 1}) {
+        SCOPED_TRACE(gap);
+        const int before = Scenes::sceneCount();
+        manager->addScene("Extra");
+        manager->unloadAdditiveScene("Extra");
+        frames(gap);
+        manager->addScene("Extra");
+        frames(gap);
+        manager->unloadAdditiveScene("");
+        frames(8);
+        EXPECT_TRUE(manager->loadedAdditiveScenes().empty());
+        EXPECT_EQ(Scenes::sceneCount(), before);
+        EXPECT_FALSE(has("Extra1"));
+
+        manager->addScene("Extra");
+        frames(8);
+        EXPECT_EQ(Scenes::sceneCount(), before + 1);
+        manager->unloadAdditiveScene("Extra");
+        frames(2);
+        EXPECT_EQ(Scenes::sceneCount(), before);
+    }
 }
 
 }  // namespace

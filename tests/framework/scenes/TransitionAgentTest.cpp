@@ -60,7 +60,10 @@ TEST_F(TransitionAgentTest, RealProgressBelowTheBarIsIgnoredAndHalfFillsIt) {
     progress(0.3f, &after);
     EXPECT_EQ(bar->fillAmount(), 0.45f);
     EXPECT_EQ(after, 0.3f);
-    progress(0.6f, &after);
+    progress(0.49f, &after);
+    EXPECT_EQ(bar->fillAmount(), 0.49f);
+    EXPECT_EQ(after, 0.49f);
+    progress(0.5f, &after);  // half-way already counts as loaded
     EXPECT_EQ(bar->fillAmount(), 1.0f);
     EXPECT_EQ(agent->fakeLoading().currentRatio(), 1.0f);
     EXPECT_EQ(after, 1.0f);

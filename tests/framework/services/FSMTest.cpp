@@ -30,6 +30,7 @@ public:
 class Machine : public FSM {
 public:
     int initial = -1;
+    int firstId = 0;  // the states carry the ids firstId, firstId + 1, firstId + 2
     bool addNone = false;
     int initializedCalls = 0;
     Walk* state(int i) const { return static_cast<Walk*>((*_states)[i].get()); }
@@ -38,7 +39,7 @@ protected:
     void onInitialize() override {
         _states.emplace();
         if (addNone) return;
-        for (int i = 0; i < 3; ++i) addState(std::make_shared<Walk>(i, this));
+        for (int i = 0; i < 3; ++i) addState(std::make_shared<Walk>(firstId + i, this));
         if (initial >= 0) setInitialState(initial);
     }
 };
@@ -52,9 +53,10 @@ protected:
         rt.reset();
         g_trace = nullptr;
     }
-    Machine& machine(int initial = -1) {
+    Machine& machine(int initial = -1, int firstId = 0) {
         auto& m = scene().createObject("Machine").addComponent<Machine>();
         m.initial = initial;
+        m.firstId = firstId;
         m.onInitilized = [&m] { ++m.initializedCalls; };
         return m;
     }
@@ -81,6 +83,34 @@ TEST_F(FSMTest, StartsInTheInitialStateOrTheFirstWithAWarning) {
     EXPECT_EQ(b.activeState()->stateID(), 2);
     EXPECT_EQ(trace, (std::vector<std::string>{"enter2"}));
     EXPECT_EQ(log.count(kNoInitial), 0);
+}
+
+// States are found by their ids wherever the ids start: the first state, or the one named.
+TEST_F(FSMTest, StatesNumberedFromElsewhereStartAndAreNamedByTheirIds) {
+    Machine& first = machine(-1, 5);
+    frames(1);
+    ASSERT_NE(first.activeState(), nullptr);
+    EXPECT_EQ(first.activeState()->stateID(), 5);
+    ASSERT_EQ(first.stack().size(), 1u);
+    EXPECT_EQ(first.stack().back().get(), first.activeState());
+    EXPECT_EQ(trace, (std::vector<std::string>{"enter5"}));
+    first.switchState(7);
+    first.restart();  // back to the first state
+    EXPECT_EQ(first.activeState()->stateID(), 5);
+
+    trace.clear();
+    Machine& named = machine(6, 5);
+    frames(1);
+    ASSERT_NE(named.activeState(), nullptr);
+    EXPECT_EQ(named.activeState()->stateID(), 6);
+    EXPECT_EQ(trace, (std::vector<std::string>{"enter6"}));
+    try {
+        named.setInitialState(1);  // a position, not an id
+        ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "[FSM:setInitialState] Out of index array! List count: 3 Current Index: 1");
+    }
+    EXPECT_EQ(named.activeState()->stateID(), 6);
 }
 
 TEST_F(FSMTest, PushPopAndSwitchEnterAndExitInOrder) {

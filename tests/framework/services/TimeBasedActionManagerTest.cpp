@@ -123,14 +123,17 @@ TEST_F(TimeBasedActionManagerTest, ALevelBasedJobRunsOnItsIntervalOncePerLevelBe
     struct Case {
         int interval, minLevel, level;
         bool runs;
+        int maxLevel = 0;
     };
+    // The maximum level itself is past the job's range.
     for (const Case c : {Case{0, 4, 4, true}, Case{0, 4, 5, false}, Case{-1, 9, 1, true}, Case{2, 5, 1, true},
-                         Case{2, 5, 2, false}}) {
+                         Case{2, 5, 2, false}, Case{-1, 1, 8, true, 9}, Case{-1, 1, 9, false, 9}}) {
         Prefs::deleteAll();
         j.levelInterval = c.interval;
         j.minLevel = c.minLevel;
-        j.maxLevel = 0;
-        EXPECT_EQ(at(c.level).size(), c.runs ? 1u : 0u) << c.interval << " " << c.minLevel << " " << c.level;
+        j.maxLevel = c.maxLevel;
+        EXPECT_EQ(at(c.level).size(), c.runs ? 1u : 0u)
+            << c.interval << " " << c.minLevel << " " << c.level << " " << c.maxLevel;
     }
 }
 
@@ -162,14 +165,28 @@ TEST_F(TimeBasedActionManagerTest, AHandlerThatNeverContinuesHoldsTheQueueUntilT
     EXPECT_EQ(at(1), (V{"rate", "ad", "hold"}));
     held();
     EXPECT_TRUE(manager->pendingJobs.empty());
-    // A continuation runs at most one job.
-    addJob("late", Condition::Type::NONE, kLevelBased);
+    // A continuation runs at most one job: called twice, it leaves the third job queued.
+    addJob("holdB", Condition::Type::NONE, kLevelBased);
+    addJob("holdC", Condition::Type::NONE, kLevelBased);
     listen();
     EXPECT_EQ(at(1), (V{"hold"}));
     Telvo::JobContinuation next = held;
     next();
     next();
-    EXPECT_EQ(ran, (V{"hold", "late"}));
+    EXPECT_EQ(ran, (V{"hold", "holdB"}));
+    EXPECT_EQ(manager->pendingJobs.size(), 1u);
+}
+
+TEST_F(TimeBasedActionManagerTest, AJobWithoutAHandlerIsRecordedAndHoldsTheQueueUntilTheNextScreen) {
+    addJob("silent", Condition::Type::ONE_TIME, kMinLevel);
+    addJob("rate", Condition::Type::ONE_TIME, kMinLevel);
+    listen();
+    manager->jobs[0].onJobComplete.removeAllListeners();
+    EXPECT_EQ(at(1), V{});
+    EXPECT_EQ(Prefs::getInt("TimeBasedAction_silentONE_TIMEMIN_LEVEL"), 1);
+    EXPECT_EQ(manager->pendingJobs.size(), 1u);  // nothing to continue the run: "rate" waits
+    EXPECT_EQ(at(1), V{"rate"});
+    EXPECT_TRUE(manager->pendingJobs.empty());
 }
 
 TEST_F(TimeBasedActionManagerTest, ConnectionAndPlayTimeDecideWhenAJobIsDue) {

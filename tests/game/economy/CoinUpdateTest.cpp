@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace economy_test {
 namespace {
 
@@ -55,6 +58,21 @@ TEST_F(CoinUpdateTest, ADisabledCounterHearsNoChanges) {
     coins->setEnabled(true);
     pay(1);
     EXPECT_EQ(balance(), 11);
+}
+
+// Sums past the ends of the range stay at the end instead of wrapping around, and are stored so.
+TEST_F(CoinUpdateTest, TheBalanceSaturatesAtBothEndsOfItsRange) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    launch(kMax - 5);
+    frames(1);
+    pay(100);
+    EXPECT_EQ(balance(), kMax);
+    EXPECT_EQ(engine::Prefs::getInt(CoinUpdate::kCoinKey), kMax);
+    pay(kMin);  // -1
+    pay(kMin);
+    EXPECT_EQ(balance(), kMin);
+    EXPECT_EQ(coinText(), std::to_string(kMin));
 }
 
 }  // namespace

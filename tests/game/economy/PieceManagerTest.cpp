@@ -248,5 +248,26 @@ TEST_F(PieceManagerTest, ResettingThePieceDataClearsEveryPreferenceKey) {
     EXPECT_TRUE(pieceData->gameStartedFirstTime);
 }
 
+// Every pay point of a piece may report it paid, and an open piece may be reported again: each
+// piece rises once and is listed once.
+TEST_F(PieceManagerTest, APieceReportedOpenTwiceOrAlreadyOpenRisesOnce) {
+    play(0);
+    auto open = [this](engine::SceneObject* piece) {
+        Telvo::Event<engine::SceneObject*> e(Events::OPEN_PIECE, piece);
+        Telvo::TelvoExtensions::dispatchEvent(*game, e);
+    };
+    const float aY = a->transform().position().y;
+    open(b);
+    open(b);
+    open(a);  // a start piece, open since the start
+    seconds(0.3f);
+    open(b);  // while it rises
+    seconds(2.0f);
+    EXPECT_NEAR(b->transform().position().y, 0.0f, 1e-4f);
+    EXPECT_NEAR(a->transform().position().y, aY, 1e-4f);
+    EXPECT_EQ(pieceData->parts, (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_EQ(sent(Events::LEVEL_COMPLETED), 1);
+}
+
 }  // namespace
 }  // namespace economy_test

@@ -358,5 +358,19 @@ TEST_F(UpgradeTest, AFailingSaveIsLoggedWithItsFileAndTheValuesInMemoryStay) {
     EXPECT_EQ(price(0), "150");
 }
 
+// A purchase saves its row's price step: a step lost from the store after the start (a reset in
+// the session) is back after the next purchase, and a later changed authored step stays unused.
+TEST_F(UpgradeTest, APurchaseSavesItsRowsPriceStep) {
+    launch(1000, withBuilding());
+    frames(2);
+    engine::Prefs::deleteKey(UpgradeBuildingController::stepKey(0));
+    enter();
+    buy(0);
+    EXPECT_EQ(engine::Prefs::getInt(UpgradeBuildingController::stepKey(0), -1), 50);
+    leave();
+    relaunchWith(0, 70);
+    EXPECT_EQ(price(0), "150");
+}
+
 }  // namespace
 }  // namespace economy_test

@@ -32,6 +32,13 @@ struct PieceFlags : Telvo::BaseScriptableObject {
 };
 ENGINE_TYPE(PieceFlags, Telvo::BaseScriptableObject)
 
+// Stands in for the map-piece manager: names its own piece data, which the store does not list.
+struct PieceOwner : engine::Component {
+    engine::Ref<PieceFlags> pieceData;
+    static void reflect(engine::TypeBuilder<PieceOwner>& t) { t.field("pieceData", &PieceOwner::pieceData); }
+};
+ENGINE_TYPE(PieceOwner, engine::Component)
+
 // Records the build index of every scene in which it starts.
 struct StartProbe : engine::Component {
     static inline std::vector<int> started;
@@ -51,14 +58,17 @@ protected:
             assets.write(fmt::format("scenes/L{0}.json", i + 1), R"({"objects":[
   {"id":1,"name":"Store","components":[{"type":"Dispatcher","id":2},
     {"type":"Database","id":3,"fields":{"_saveData":[{"$asset":"data/DataSO"},{"$asset":"data/PieceFlags"}]}}]},
-  {"id":10,"name":"Level","components":[{"type":"LevelManager","id":11,"fields":{"_dataSO":{"$asset":"data/DataSO"}}},
+  {"id":10,"name":"Level","components":[{"type":"LevelManager","id":11,"fields":{"_dataSO":{"$asset":"data/DataSO"},
+      "pieceManager":{"$ref":31}}},
     {"type":"GameManager","id":12,"fields":{"_levelManager":{"$ref":11}}}]},
-  {"id":20,"name":"Piece","components":[{"type":"StartProbe","id":21}]}
+  {"id":20,"name":"Piece","components":[{"type":"StartProbe","id":21}]},
+  {"id":30,"name":"Pieces","components":[{"type":"PieceOwner","id":31,"fields":{"pieceData":{"$asset":"data/OwnPieces"}}}]}
 ]})");
         }
         assets.write("build.json", "{\"scenes\":[" + list + "]}");
         assets.write("data/DataSO.json", R"({"type":"DataSO","fields":{"level":1}})");
         assets.write("data/PieceFlags.json", R"({"type":"PieceFlags","fields":{}})");
+        assets.write("data/OwnPieces.json", R"({"type":"PieceFlags","fields":{}})");
         engine::RuntimeOptions o;
         o.assetsDir = assets.path();
         o.dataDir = data.path();
@@ -69,6 +79,7 @@ protected:
         engine::Scenes::load(index);
         rt->step(2, 1.0f / 60);
     }
+    PieceFlags& ownPieces() { return *static_cast<PieceFlags*>(engine::AssetDatabase::current().load("data/OwnPieces")); }
     PieceFlags& pieces() { return *static_cast<PieceFlags*>(engine::AssetDatabase::current().load("data/PieceFlags")); }
     DataSO& dataSO() { return *static_cast<DataSO*>(engine::AssetDatabase::current().load("data/DataSO")); }
     [[nodiscard]] int activeIndex() const { return engine::Scenes::activeScene()->buildIndex(); }
@@ -93,9 +104,11 @@ TEST_F(LevelBuild, FinishingALevelSavesAdvancesAndWrapsAfterTheLast) {
         ASSERT_EQ(activeIndex(), c.from - 1);
         engine::Prefs::setInt(LevelManager::kLevelResetKey, 0);
         pieces().gameStartedFirstTime = false;
+        ownPieces().gameStartedFirstTime = false;
         engine::LogCapture log;
         LevelManager::instance()->LoadNextLevel();
         EXPECT_TRUE(pieces().gameStartedFirstTime);
+        EXPECT_TRUE(ownPieces().gameStartedFirstTime);  // the piece manager's own data, on both branches
         EXPECT_NE(testing_support::readFile(data.path() / "savedata" / "PieceFlags_1.sdata").find("true"),
                   std::string::npos);
         // Saved before the load takes effect at the end of the frame.
@@ -135,11 +148,20 @@ TEST_F(LevelBuild, StartSwitchesToTheSavedLevelsScene) {
     for (const Case c : {Case{1, 0, 1}, Case{4, 3, 4}, Case{9, 0, 1}, Case{0, 0, 1}}) {
         SCOPED_TRACE(c.saved);
         dataSO().level = c.saved;
+        engine::LogCapture log;
         open(0);
         LevelManager::instance()->initialize();
         rt->step(1, 1.0f / 60);
         EXPECT_EQ(activeIndex(), c.expectedIndex);
         EXPECT_EQ(dataSO().level, c.expectedLevel);
+        // The reset is reported by the step that made it.
+        const bool reset = c.saved < 1 || c.saved > 5;
+        int fromStart = 0;
+        for (const std::string& t : log.texts()) {
+            EXPECT_EQ(t.rfind("[LevelManager::LoadNextLevel]", 0), std::string::npos) << t;
+            fromStart += t == "[LevelManager::initialize] Level 1, from the start";
+        }
+        EXPECT_EQ(fromStart, reset ? 1 : 0);
     }
 }
 
@@ -203,7 +225,8 @@ TEST_F(LevelBuild, TemplateProgressionCyclesWhileTheLevelKeepsRising) {
 
 TEST(LevelGenerator, ReplacesTheLevelItMadeBefore) {
     TempDir assets, data;
-    assets.write("templates/LevelA.json", R"({"objects":[{"id":1,"name":"LevelA","components":[{"type":"Level"}]}]})");
+    assets.write("templates/LevelA.json",
+                 R"({"objects":[{"id":1,"name":"LevelA","position":[4,0,2],"rotation":[0,90,0],"components":[{"type":"Level"}]}]})");
     assets.write("templates/Bare.json", R"({"objects":[{"id":1,"name":"Bare","components":[]}]})");
     engine::RuntimeOptions o;
     o.assetsDir = assets.path();
@@ -223,6 +246,10 @@ TEST(LevelGenerator, ReplacesTheLevelItMadeBefore) {
     engine::Ref<Level> firstRef(&first);
     Level& second = gen.loadLevel(so);
     EXPECT_NE(&first, &second);
+    // At the origin, turned as the template's root is.
+    const engine::Transform& root = second.transform();
+    EXPECT_NEAR(engine::math::distance(root.position(), engine::Vector3(0, 0, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(root.eulerAngles().y, 90.0f, 1e-3f);
     EXPECT_EQ(gen.generatedLevel(), &second);
     EXPECT_EQ(gen.levelSO(), &so);
     rt.step(1, 1.0f / 60);

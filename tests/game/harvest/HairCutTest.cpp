@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
@@ -161,6 +162,20 @@ TEST_F(HairCutTest, WhatACutThrowsAndWhatComesBack) {
         rt.reset();
         rt = std::make_unique<engine::Runtime>(options);
     }
+}
+
+// A blade with two colliders enters the tuft twice at once: still one cut, counting each frame once.
+TEST_F(HairCutTest, TwoCollidersOfTheBladeEnteringTogetherCutInTheTuftsOwnTime) {
+    build(false, true, 0.5f);
+    auto& second = blade->addComponent<engine::BoxCollider>();
+    second.setIsTrigger(true);
+    second.setSize({0.4f, 0.4f, 0.4f});
+    bladeIn();
+    frames(10, 0.02f);
+    EXPECT_TRUE(tuft->isCutting());
+    EXPECT_NEAR(tuft->cuttingTime, 0.2f, 1e-4f);
+    frames(16, 0.02f);
+    EXPECT_FALSE(standing());
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ TEST_F(StackControllerTest, AFullStackLeavesThePieceAndPulsesUntilThereIsRoomAga
     EXPECT_EQ(engine::Tweens::activeCount(), 1);  // one pulse, not one per offer
     frames(15);
     EXPECT_NE(pulse.color(), start);
+    stack->CheckCapacity();  // still no room: the alarm goes on
+    EXPECT_TRUE(outlineShown());
+    EXPECT_EQ(engine::Tweens::activeCount(), 1);
 
     stack->capacity += 2;  // the carriage upgrade
     stack->CheckCapacity();
@@ -124,6 +127,22 @@ TEST_F(StackControllerTest, SellingReleasesTheMostRecentOneShotTuftWhicheverBloc
     EXPECT_EQ(manager->hairData->currentHairs, (std::vector<std::int32_t>{11, 33}));
     stack->UnStactToBuilding(shop.transform());  // buildings release nothing
     EXPECT_EQ(stack->idList, (std::vector<std::int32_t>{11}));
+}
+
+// A piece is offered on every physics step, possibly by several pick-up colliders: it is taken
+// once, into one slot.
+TEST_F(StackControllerTest, APieceOfferedAgainOnItsWayToTheCarriageIsTakenOnce) {
+    SceneObject& p = piece();
+    for (int step = 0; step < 4; ++step) {
+        stack->StackHair(p);
+        frames(1);
+    }
+    frames(40);
+    EXPECT_EQ(stack->currentCapacity, 1);
+    ASSERT_EQ(stack->stackedHair.size(), 1u);
+    EXPECT_EQ(slotOf(0), std::make_pair(0, 1));
+    stack->StackHair(p);  // and not again once it has landed
+    EXPECT_EQ(stack->currentCapacity, 1);
 }
 
 }  // namespace

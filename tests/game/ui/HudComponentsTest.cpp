@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/platform/Screen.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Text.h"
 #include "game/ui/DynamicText.h"
 #include "game/ui/PointSellBuilding.h"
@@ -86,6 +87,15 @@ TEST_F(HudComponentsTest, TheFlagStaysJustLeftOfItsTextWhateverTheTextsWidth) {
     const float longWidth = text.preferredWidth(text.fontSizeUsed());
     ASSERT_GT(longWidth, shortWidth);
     EXPECT_NEAR(gap(), longWidth * 0.5f + 20.0f, 0.01f);
+
+    // Same text, wider flag or spread: laid out again (the text moves right by half the extra 40).
+    const float textX = box.position().x;
+    flag.setSizeDelta({80, 40});
+    frames(1);
+    EXPECT_NEAR(box.position().x - textX, 20.0f, 0.01f);
+    label.offset = 0.1f;
+    frames(1);
+    EXPECT_NEAR(gap(), longWidth * 0.5f + 40.0f, 0.01f);
 }
 
 TEST_F(HudComponentsTest, TheArrowBobsAtItsSpeedForEver) {
@@ -150,6 +160,30 @@ TEST_F(HudComponentsTest, ClosedHandlersRemovedDuringARaiseAreNotCalled) {
     EXPECT_TRUE(closed.empty());
     closed.raise();
     EXPECT_EQ(calls.size(), 1u);
+}
+
+
+// Each arrival of coins punches the counter afresh: the punch before it ends, so a level's worth of
+// arrivals leaves one live punch, and the counter settles back at its own scale.
+TEST_F(HudComponentsTest, TheCoinCounterKeepsOnePunchAliveHoweverManyArrivals) {
+    engine::SceneObject& hud = scene().createObject("HUD");
+    auto& ui = hud.addComponent<UIManager>();
+    auto& counter = scene().createObject("Coins").addComponent<engine::Text>();
+    ui.coinUI.reset(&counter);
+    frames(1);
+    const int before = engine::Tweens::activeCount();
+    ui.UpdateCoin(0);
+    for (int coins = 1; coins <= 500; ++coins) {
+        ui.UpdateCoin(coins);
+        frames(1);
+    }
+    EXPECT_EQ(counter.text(), "500");
+    EXPECT_EQ(engine::Tweens::activeCount(), before + 1);
+    frames(30);
+    EXPECT_EQ(engine::Tweens::activeCount(), before);
+    const engine::Vector3 s = counter.transform().localScale();
+    EXPECT_NEAR(s.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(s.y, 1.0f, 1e-5f);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "game/flow/SaveCoordinator.h"
 
 #include <stdexcept>
 
@@ -25,8 +26,9 @@ LevelSO* LevelManager::currentLevel() const {
 }
 
 void LevelManager::saveAll() {
-    if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance())
-        db->saveGame();
+    // Committed with this frame, before the next scene replaces this one.
+    if (Telvo::BaseDatabase::instance())
+        SaveCoordinator::requestAtFrameEnd();
     else
         engine::Log::error("[LevelManager::saveAll] There is no save-data store in the loaded scenes; nothing saved.");
 }
@@ -107,10 +109,7 @@ LevelSO* LevelManager::nextLevel() {
         throw std::logic_error("[LevelManager::nextLevel] _levels is empty: add LevelSO assets to the manager.");
     if (_dataSO) _dataSO->level += 1;
     _levelIndex = static_cast<std::int32_t>((static_cast<size_t>(_levelIndex) + 1) % _levels.size());
-    if (_database)
-        _database->saveGame();
-    else
-        saveAll();
+    saveAll();
     return _levels[static_cast<size_t>(_levelIndex)].get();
 }
 

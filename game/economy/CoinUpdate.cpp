@@ -3,6 +3,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/core/TelvoExtensions.h"
+#include "game/economy/CoinLedger.h"
 #include "game/flow/Events.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LoadedValues.h"
@@ -34,7 +35,9 @@ void CoinUpdate::start() {
 
 void CoinUpdate::UpdateCoin(engine::Object*, Telvo::Event<std::int32_t>& e) {
     // Saturating: a balance at the edge of the range stays there rather than wrapping around.
+    const std::int32_t before = coin;
     coin = LoadedValues::add(coin, e.data());
+    if (engine::Runtime* rt = engine::Runtime::currentOrNull()) rt->module<CoinLedger>().record(coin - before);
     engine::Prefs::setInt(kCoinKey, coin);
     publish();
 }

@@ -127,6 +127,27 @@ void PieceManager::finishOpening() {
             for (int c = 0; c < t->childCount(); ++c) t->getChild(c)->sceneObject().setActive(true);
     opened_ = true;
     if (HairDataManager* hair = HairDataManager::instance()) hair->initialize();
+    openPaidPieces();
+}
+
+void PieceManager::openPaidPieces() {
+    // A piece whose last coin went in just before the last run ended (its opening waits half a
+    // second) is paid but not open: its pay points go at once, so it would never open.
+    engine::SceneObject* b = body.get();
+    if (!b) return;
+    std::vector<engine::SceneObject*> paid;
+    for (int i = 0; i < b->transform().childCount(); ++i) {
+        engine::Transform* piece = b->transform().getChild(i);
+        const BodyPartInfo* info = piece->getComponent<BodyPartInfo>();
+        if (info && info->cost <= 0 && std::find(opening_.begin(), opening_.end(), info->id) == opening_.end())
+            paid.push_back(&piece->sceneObject());
+    }
+    for (engine::SceneObject* piece : paid) {
+        engine::Log::infoFormat("[PieceManager::finishOpening] piece {0} was paid before the last run ended; it opens now",
+                                piece->getComponent<BodyPartInfo>()->id);
+        Telvo::Event<engine::SceneObject*> e(Events::OPEN_PIECE, piece);
+        OpenPiece(this, e);
+    }
 }
 
 void PieceManager::OpenPiece(engine::Object*, Telvo::Event<engine::SceneObject*>& e) {

@@ -39,12 +39,17 @@ void LevelManager::markPiecesForFirstStart() {
     // The tuft list of a finished level names tufts of that level only: left as it is, the next
     // level would remove every tuft of its open pieces. It starts afresh like the pieces do.
     static constexpr const char* kFlags[] = {"gameStartedFirstTime", "hairsLoadFirstTime"};
+    // The building records too: ids name sites within one level, and the next level's site with
+    // the same id would start from the finished one's record.
+    static constexpr const char* kLevelLists[] = {"buildingInfos"};
     for (const auto& ref : db->saveData()) {
         Telvo::BaseScriptableObject* asset = ref.get();
         if (!asset) continue;
         const engine::TypeInfo* type = engine::TypeRegistry::instance().typeOf(*asset);
         for (const char* flag : kFlags)
             if (type && type->findField(flag)) asset->set(flag, engine::Value(true));
+        for (const char* list : kLevelLists)
+            if (type && type->findField(list)) asset->set(list, engine::Value::array());
     }
 }
 

@@ -50,7 +50,7 @@ public:
 
 private:
     // Sets the first-start flags of the saved level state (the map pieces' and the tuft list's)
-    // so that the next scene starts from its authored content.
+    // and empties the building records, so that the next scene starts from its authored content.
     static void markPiecesForFirstStart();
     void wrapToFirstLevel();
     static void saveAll();

@@ -53,4 +53,10 @@ void SaveCoordinator::commit() {
         db->saveGame();
     else if (auto* prefs = runtime_->findModule<engine::PrefsStore>())
         prefs->save();
+    if (!listener_) return;
+    // Moved out while it runs: it may set another listener, or ask for a commit.
+    std::function<void()> listener = std::move(listener_);
+    listener_ = nullptr;
+    listener();
+    if (!listener_) listener_ = std::move(listener);
 }

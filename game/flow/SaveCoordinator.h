@@ -12,6 +12,9 @@
 
 #include "engine/core/Runtime.h"
 
+#include <functional>
+#include <utility>
+
 namespace engine {
 class PrefsStore;
 }
@@ -31,6 +34,8 @@ public:
     // Commits made by this runtime (for tests and the run's summary).
     [[nodiscard]] int commits() const noexcept { return commits_; }
     [[nodiscard]] bool dirty() const;
+    // Called after every commit (for the run's own reports); one listener, replaced by the next.
+    void setCommitListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
     void onEndOfFrame() override;
     void onApplicationQuit() override;
@@ -46,4 +51,5 @@ private:
     int commits_ = 0;
     long long lastCommitFrame_ = -1;
     double lastCommit_ = -1e300;  // real seconds
+    std::function<void()> listener_;
 };

@@ -201,12 +201,13 @@ long long upgradeCost(const State& before, const State& after, const Authored& s
 int main(int argc, char** argv) {
     std::string headless;
     fs::path assets, data;
+    // The suite's short form (a shorter one in an ASan build, whose frames cost far more).
 #ifdef __SANITIZE_ADDRESS__
-    int launches = 5;
-    long long minFrames = 300, maxFrames = 2500;
+    int launches = 6;
+    long long minFrames = 300, maxFrames = 3000;
 #else
-    int launches = 12;
-    long long minFrames = 300, maxFrames = 6000;
+    int launches = 16;
+    long long minFrames = 600, maxFrames = 12000;
 #endif
     unsigned seed = 25;
     long long every = 0;

@@ -24,9 +24,7 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,19 +158,19 @@ Launch run(const std::string& headless, const fs::path& assets, const fs::path& 
     waitpid(pid, &status, 0);
     l.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 
-    const std::regex ledger(R"(\[Ledger\] frame (\d+) commit: earned (\d+) paid (\d+))");
-    const std::regex next(R"(\[LevelManager::LoadNextLevel\] Level (\d+))");
     std::ifstream in(logFile);
     std::string line;
-    std::smatch m;
     while (std::getline(in, line)) {
-        if (std::regex_search(line, m, ledger)) {
-            l.lastCommitFrame = std::stoll(m[1]);
-            l.earned = std::stoll(m[2]);
-            l.paid = std::stoll(m[3]);
+        long long frame = 0, earned = 0, paid = 0;
+        if (const auto at = line.find("[Ledger] frame "); at != std::string::npos &&
+            std::sscanf(line.c_str() + at, "[Ledger] frame %lld commit: earned %lld paid %lld", &frame, &earned, &paid) == 3) {
+            l.lastCommitFrame = frame;
+            l.earned = earned;
+            l.paid = paid;
         }
-        if (std::regex_search(line, m, next)) {
-            const int to = std::stoi(m[1]);
+        int to = 0;
+        if (const auto at = line.find("[LevelManager::LoadNextLevel] Level "); at != std::string::npos &&
+            std::sscanf(line.c_str() + at, "[LevelManager::LoadNextLevel] Level %d", &to) == 1) {
             l.levelsReached.push_back(to);
             if (line.find("from the start") != std::string::npos) l.wrapped = true;
         }

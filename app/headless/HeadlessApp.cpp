@@ -14,11 +14,22 @@
 
 #include <fmt/format.h>
 
+#include "game/economy/CoinLedger.h"
+#include "game/flow/SaveCoordinator.h"
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include <unistd.h>
+
 namespace headless {
+
+namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void onStopSignal(int sig) { g_stopSignal = sig; }
+}  // namespace
 
 int run(const Options& options) {
     engine::Log::setConsoleOutput(true);
@@ -82,9 +93,33 @@ int run(const Options& options) {
             // frame) are no level changes.
             if (engine::Time::frameCount() > 2) ++levelChanges;
         });
+    if (options.ledger)
+        rt.module<SaveCoordinator>().setCommitListener([&rt] {
+            const CoinLedger& l = rt.module<CoinLedger>();
+            engine::Log::info(fmt::format("[Ledger] frame {0} commit: earned {1} paid {2} balance {3}",
+                                          engine::Time::frameCount(), l.earned, l.paid,
+                                          engine::Prefs::getInt("COIN_DATA")));
+        });
+    // A stop asked for by the system ends the run like its last frame: the quit commits the saves.
+    g_stopSignal = 0;
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
     size_t cursor = 0;
     long long ran = 0;
     for (long long i = 0; i < frames && !rt.hasQuit(); ++i) {
+        if (i == options.killAt) {
+            engine::Log::info(fmt::format("[Headless] killed at frame {0}", engine::Time::frameCount()));
+            ::kill(::getpid(), SIGKILL);
+        }
+        if (i == options.termAt) ::raise(SIGTERM);
+        if (g_stopSignal != 0) {
+            engine::Log::info(fmt::format("[Headless] signal {0} at frame {1}: quitting", static_cast<int>(g_stopSignal),
+                                          engine::Time::frameCount()));
+            break;
+        }
         const float dt = replay ? replay->frameTime(i) : fixedDt;
         if (replay) replay->pushFrame(i, cursor);
         if (options.autoplay && !replay) autoplay.feed();

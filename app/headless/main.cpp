@@ -21,6 +21,11 @@ int main(int argc, char** argv) {
     app.add_option("--bot-trace", o.botTrace, "with --autoplay: log the bot's goal and state every N frames")
         ->check(CLI::PositiveNumber);
     app.add_option("--levels", o.levels, "stop after this many level changes")->check(CLI::PositiveNumber);
+    app.add_option("--kill-at", o.killAt, "send the process SIGKILL after this many frames (relaunch tests)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--term-at", o.termAt, "send the process SIGTERM after this many frames (relaunch tests)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--ledger", o.ledger, "log the frame and the coins earned and paid at every save commit");
     app.add_flag("--editor", o.editor, "run in editor mode (simulated devices, editor-only drawing)");
     try {
         app.parse(argc, argv);

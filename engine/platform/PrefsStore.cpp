@@ -293,7 +293,7 @@ void PrefsStore::changed() {
 double PrefsStore::now() const { return runtime_->timeState().realtime; }
 
 void PrefsStore::onEndOfFrame() {
-    if (!dirty_) return;
+    if (!dirty_ || frameFlushHeld_) return;
     if (runtime_->quitRequested() || now() - lastFlush_ >= kFlushInterval) flush();
 }
 

@@ -59,6 +59,10 @@ public:
     // Changes not yet in the file.
     [[nodiscard]] bool hasPendingChanges() const noexcept { return dirty_; }
     [[nodiscard]] size_t size() const noexcept { return values_.size(); }
+    // Held, the end of a frame leaves pending changes to a commit that stages them (stageInto), so
+    // that they never reach the disk apart from the files they belong with; save(), quitting and
+    // the store's end still write them.
+    void holdFrameFlush(bool held) noexcept { frameFlushHeld_ = held; }
 
     void onEndOfFrame() override;
     // After the other modules: what they change during a frame goes out with it.
@@ -80,6 +84,7 @@ private:
     bool dirty_ = false;
     // A damaged file that could not be moved aside: never written over.
     bool fileBlocked_ = false;
+    bool frameFlushHeld_ = false;
     double lastFlush_ = -1e300;
 };
 

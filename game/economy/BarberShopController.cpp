@@ -16,7 +16,8 @@ void BarberShopController::onDestroy() { PointSellBuilding::removeSellBuilding(*
 
 void BarberShopController::SellHair() {
     unstack = true;
-    startRoutine(sell());
+    // Back inside while the last visit's routine still runs: that one goes on selling, at its pace.
+    slots_.start(*this, "sell", sell());
 }
 
 void BarberShopController::onTriggerEnter(engine::Collider& other) {
@@ -38,14 +39,20 @@ void BarberShopController::onTriggerExit(engine::Collider& other) {
 }
 
 engine::Routine BarberShopController::sell() {
+    auto selling = [this] {
+        const StackController* stack = controller.get();
+        return unstack && stack && !stack->stackedHair.empty();
+    };
     for (;;) {
-        StackController* stack = controller.get();
-        if (!unstack || !stack || stack->stackedHair.empty()) break;
-        stack->UnStackHair(transform());
-        if (engine::ParticleSystem* p = moneyParticle.get()) p->play();
-        co_await engine::seconds(timerBetweenDecrease);
+        while (selling()) {
+            controller->UnStackHair(transform());
+            if (engine::ParticleSystem* p = moneyParticle.get()) p->play();
+            co_await engine::seconds(timerBetweenDecrease);
+        }
+        // A vehicle back inside during the wind-down joins this routine: selling resumes here.
+        co_await engine::seconds(kWindDown);
+        if (!selling()) break;
     }
-    co_await engine::seconds(kWindDown);
     if (engine::ParticleSystem* p = moneyParticle.get()) p->stop();
 }
 

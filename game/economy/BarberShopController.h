@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RoutineSlots.h"
 
 #include <cstdint>
 
@@ -43,4 +44,6 @@ public:
 
 private:
     engine::Routine sell();
+
+    engine::RoutineSlots slots_;
 };

@@ -6,19 +6,34 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/WorldText.h"
 #include "game/economy/PieceController.h"
+#include "game/flow/LoadedValues.h"
+#include "game/flow/SaveCoordinator.h"
+
+#include <algorithm>
 
 void BodyPartInfo::start() {
-    if (engine::Prefs::hasKey(kLevelResetKey)) {
-        reset = engine::Prefs::getInt(kLevelResetKey);
-    } else {
-        reset = 1;
-        engine::Prefs::setInt(kLevelResetKey, 0);
-    }
+    // No key: a first installation, whose pieces start from their authored prices too.
+    reset = engine::Prefs::hasKey(kLevelResetKey) ? engine::Prefs::getInt(kLevelResetKey) : 1;
     const std::string key = costKey();
-    if (!engine::Prefs::hasKey(key) || reset == 1)
+    if (!engine::Prefs::hasKey(key) || reset == 1) {
         engine::Prefs::setInt(key, cost);
-    else
-        cost = engine::Prefs::getInt(key);
+    } else {
+        // A price is only ever paid down: never above the authored one, never below zero.
+        // Not written back here: a scene that hands over to the saved level's scene starts too.
+        cost = LoadedValues::clamp(engine::Prefs::getInt(key), 0, std::max(cost, 0), LoadedValues::prefsFile(), key);
+    }
+    // Once every piece of the level has taken its authored price, the prices stored from now on
+    // are this level's: "Level_Reset" goes back to 0, so that a relaunch keeps what was paid. The
+    // pieces all start in one frame; its end is after the last of them.
+    if (reset == 1) startRoutine(endLevelReset());
+}
+
+engine::Routine BodyPartInfo::endLevelReset() {
+    co_await engine::endOfFrame();
+    if (!engine::Prefs::hasKey(kLevelResetKey) || engine::Prefs::getInt(kLevelResetKey) != 0) {
+        engine::Prefs::setInt(kLevelResetKey, 0);
+        SaveCoordinator::request();
+    }
 }
 
 void BodyPartInfo::SynchronizeCosts() {

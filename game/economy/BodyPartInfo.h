@@ -1,10 +1,12 @@
 #pragma once
 // One piece of the level's map: its identity, its remaining price and the pay points that open
 // it. The remaining price is kept under "Body_Part_Cost<id>" so that a partial payment survives a
-// relaunch, unless "Level_Reset" asks for the authored prices.
+// relaunch, unless "Level_Reset" asks for the authored prices (a new level, a retry, a first
+// installation); once the level's pieces have taken them, "Level_Reset" is set back to 0.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 
 #include <cstdint>
 #include <string>
@@ -37,4 +39,7 @@ public:
     [[nodiscard]] std::string costKey() const { return kCostKeyPrefix + std::to_string(id); }
 
     static void reflect(engine::TypeBuilder<BodyPartInfo>& t);
+
+private:
+    engine::Routine endLevelReset();
 };

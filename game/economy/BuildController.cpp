@@ -26,7 +26,8 @@ void setMainBlendTime(float seconds) {
 
 void BuildController::start() {
     // The manager's load must come first: this site shows whatever record it holds now.
-    if (BuildManager* manager = BuildManager::instance()) manager->initialize();
+    if (BuildManager* manager = BuildManager::instance()) manager->registerSite(*this);
+    lastSent_ = buildingInfo;
 
     buildingCam.reset(getComponentInChildren<engine::VirtualCamera>());
     if (engine::SceneObject* model = buildingMainModel.get()) buildingRenderer.reset(model->getComponent<engine::Renderer>());
@@ -37,6 +38,9 @@ void BuildController::start() {
     if (resetBuilding) {
         buildingInfo.buildingCurrentCost = buildingInfo.buildingCost;
         buildingInfo.buildingAplha = 0;
+        // The restart is what the store saves next, not the record it loaded.
+        if (BuildManager* manager = BuildManager::instance()) manager->recordChanged();
+        lastSent_ = buildingInfo;
         UpdateBuildingUI();
         return;
     }
@@ -60,6 +64,13 @@ void BuildController::setAlpha() {
 }
 
 void BuildController::sendSaveEvent() {
+    // One event per change: a finished site reports its completion, and then the exit its
+    // switched-off trigger causes, with nothing new to save.
+    const BuildingInfo& r = buildingInfo;
+    if (r.buildingCost == lastSent_.buildingCost && r.buildingCurrentCost == lastSent_.buildingCurrentCost &&
+        r.buildingAplha == lastSent_.buildingAplha)
+        return;
+    lastSent_ = r;
     Telvo::Event<engine::Object*> e(Events::SAVE_BUILDING_DATA, this);
     Telvo::TelvoExtensions::dispatchEvent(*this, e);
 }
@@ -69,7 +80,8 @@ void BuildController::onTriggerEnter(engine::Collider& other) {
     if (o.compareTag(Tags::PLAYER)) {
         canBuild = true;
         stack.reset(o.getComponentInChildren<StackController>());
-        startRoutine(build(build_Rate));
+        // Back inside before the last visit's routine ended: that one goes on.
+        slots_.start(*this, "build", build(build_Rate));
         setMainBlendTime(kCameraBlendSeconds);
         if (engine::VirtualCamera* cam = buildingCam.get()) cam->setPriority(kCameraPriorityInside);
     }
@@ -99,13 +111,14 @@ engine::Routine BuildController::build(float rate) {
                           static_cast<float>(buildingInfo.buildingCost)
                     : 1.0f;
             setAlpha();
-            if (BuildManager* manager = BuildManager::instance()) manager->SaveBuildingData();
+            // The block has left the stack: its delivery is committed with the frame.
+            if (BuildManager* manager = BuildManager::instance()) manager->recordChanged();
             UpdateBuildingUI();
             co_await engine::seconds(rate);
             continue;
         }
         if (complete()) {
-            if (BuildManager* manager = BuildManager::instance()) manager->SaveBuildingData();
+            if (BuildManager* manager = BuildManager::instance()) manager->recordChanged();
             if (engine::WorldText* counter = buildingUI.get()) counter->sceneObject().setActive(false);
             if (engine::SceneObject* model = buildingMainModel.get()) model->setActive(true);
             if (engine::SceneObject* marker = triggerAreaModel.get()) marker->setActive(false);

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RoutineSlots.h"
 #include "game/economy/BuildingInfo.h"
 
 namespace engine {
@@ -56,4 +57,7 @@ private:
     engine::Routine build(float rate);
     void setAlpha();
     void sendSaveEvent();
+
+    engine::RoutineSlots slots_;
+    BuildingInfo lastSent_;  // the record as the last SAVE_BUILDING_DATA reported it
 };

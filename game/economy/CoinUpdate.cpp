@@ -3,8 +3,10 @@
 #include "engine/platform/Prefs.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/core/TelvoExtensions.h"
+#include "game/economy/CoinLedger.h"
 #include "game/flow/Events.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LoadedValues.h"
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
@@ -17,9 +19,12 @@ void CoinUpdate::onDisable() {
 }
 
 void CoinUpdate::start() {
-    if (engine::Prefs::hasKey(kCoinKey))
-        coin = engine::Prefs::getInt(kCoinKey);
-    else
+    if (engine::Prefs::hasKey(kCoinKey)) {
+        // Nothing pays below zero: a negative saved balance is not one the game made.
+        const std::int32_t saved = engine::Prefs::getInt(kCoinKey);
+        coin = LoadedValues::clamp(saved, 0, INT32_MAX, LoadedValues::prefsFile(), kCoinKey);
+        if (coin != saved) engine::Prefs::setInt(kCoinKey, coin);
+    } else
         engine::Prefs::setInt(kCoinKey, coin);
     if (giveMoney) {
         coin = kGiveMoneyBalance;
@@ -30,8 +35,9 @@ void CoinUpdate::start() {
 
 void CoinUpdate::UpdateCoin(engine::Object*, Telvo::Event<std::int32_t>& e) {
     // Saturating: a balance at the edge of the range stays there rather than wrapping around.
-    const long long sum = static_cast<long long>(coin) + e.data();
-    coin = static_cast<std::int32_t>(std::clamp<long long>(sum, INT32_MIN, INT32_MAX));
+    const std::int32_t before = coin;
+    coin = LoadedValues::add(coin, e.data());
+    if (engine::Runtime* rt = engine::Runtime::currentOrNull()) rt->module<CoinLedger>().record(coin - before);
     engine::Prefs::setInt(kCoinKey, coin);
     publish();
 }

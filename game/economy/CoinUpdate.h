@@ -1,7 +1,9 @@
 #pragma once
 // The coin balance (one per level scene). Every change arrives as "UPDATE_COIN" with a signed
-// amount; the balance is stored under "COIN_DATA" at once, published to GameManager::currentCoin
-// and shown by UIManager. The balance itself is not clamped: whoever pays tests it first.
+// amount; the balance is stored under "COIN_DATA" at once (it reaches the disk with the frame's
+// commit, see SaveCoordinator), published to GameManager::currentCoin and shown by UIManager.
+// Changes are not clamped, whoever pays tests the balance first, but they saturate at the 32-bit
+// edges; a saved balance below zero is read as 0.
 
 #include "engine/core/Component.h"
 #include "framework/core/Event.h"

@@ -45,7 +45,8 @@ void PieceController::start() {
 void PieceController::onTriggerEnter(engine::Collider& other) {
     if (!other.sceneObject().compareTag(Tags::PLAYER) || pieceOpened || !bodyPart) return;
     decreasePieceCost = true;
-    startRoutine(pay());
+    // Left and back within one frame's fixed steps: the running routine goes on, one coin a frame.
+    slots_.start(*this, "pay", pay());
 }
 
 void PieceController::onTriggerExit(engine::Collider& other) {

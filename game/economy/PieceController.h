@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RoutineSlots.h"
 
 #include <cstdint>
 
@@ -40,4 +41,6 @@ public:
 
 private:
     engine::Routine pay();
+
+    engine::RoutineSlots slots_;
 };

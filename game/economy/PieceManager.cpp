@@ -18,6 +18,8 @@
 #include "game/economy/RayPoint.h"
 #include "game/flow/Events.h"
 #include "game/flow/LayerMasks.h"
+#include "game/flow/LoadedValues.h"
+#include "game/flow/SaveCoordinator.h"
 #include "game/harvest/HairDataManager.h"
 #include "game/player/PlayerController.h"
 
@@ -35,7 +37,7 @@ void PieceManager::onDisable() {
 }
 
 void PieceManager::saveGame() {
-    if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance()) db->saveGame();
+    SaveCoordinator::request();
 }
 
 void PieceManager::initalize() {
@@ -53,7 +55,18 @@ void PieceManager::initalize() {
                 if (const BodyPartInfo* info = t->getComponent<BodyPartInfo>()) data->parts.push_back(info->id);
         data->gameStartedFirstTime = false;
     }
-    pieceID = data->parts;
+    // A piece listed twice is one open piece: counted twice it would complete the level early.
+    pieceID.clear();
+    for (std::int32_t id : data->parts) {
+        if (std::find(pieceID.begin(), pieceID.end(), id) != pieceID.end()) {
+            engine::Log::warningFormat("[PieceManager::initalize] {0}: parts lists piece {1} more than once; the "
+                                       "repeat is ignored",
+                                       LoadedValues::fileOf(*data), id);
+            continue;
+        }
+        pieceID.push_back(id);
+    }
+    if (pieceID.size() != data->parts.size()) data->parts = pieceID;
     start_Pieces.clear();
     currentPieces.clear();
     for (int i = 0; i < bodyObject->transform().childCount(); ++i) {
@@ -114,6 +127,27 @@ void PieceManager::finishOpening() {
             for (int c = 0; c < t->childCount(); ++c) t->getChild(c)->sceneObject().setActive(true);
     opened_ = true;
     if (HairDataManager* hair = HairDataManager::instance()) hair->initialize();
+    openPaidPieces();
+}
+
+void PieceManager::openPaidPieces() {
+    // A piece whose last coin went in just before the last run ended (its opening waits half a
+    // second) is paid but not open: its pay points go at once, so it would never open.
+    engine::SceneObject* b = body.get();
+    if (!b) return;
+    std::vector<engine::SceneObject*> paid;
+    for (int i = 0; i < b->transform().childCount(); ++i) {
+        engine::Transform* piece = b->transform().getChild(i);
+        const BodyPartInfo* info = piece->getComponent<BodyPartInfo>();
+        if (info && info->cost <= 0 && std::find(opening_.begin(), opening_.end(), info->id) == opening_.end())
+            paid.push_back(&piece->sceneObject());
+    }
+    for (engine::SceneObject* piece : paid) {
+        engine::Log::infoFormat("[PieceManager::finishOpening] piece {0} was paid before the last run ended; it opens now",
+                                piece->getComponent<BodyPartInfo>()->id);
+        Telvo::Event<engine::SceneObject*> e(Events::OPEN_PIECE, piece);
+        OpenPiece(this, e);
+    }
 }
 
 void PieceManager::OpenPiece(engine::Object*, Telvo::Event<engine::SceneObject*>& e) {
@@ -158,7 +192,16 @@ void PieceManager::pieceBounced(engine::Transform& piece) {
 
 bool PieceManager::allOpen() const {
     const engine::SceneObject* b = body.get();
-    return b && static_cast<int>(currentPieces.size()) >= b->transform().childCount();
+    if (!b) return false;
+    // Every piece of the body is open: compared piece by piece, as a saved list may name one twice.
+    for (int i = 0; i < b->transform().childCount(); ++i) {
+        const engine::Transform* piece = b->transform().getChild(i);
+        if (!piece->getComponent<BodyPartInfo>()) continue;
+        bool open = false;
+        for (const auto& ref : currentPieces) open = open || ref.get() == piece;
+        if (!open) return false;
+    }
+    return true;
 }
 
 void PieceManager::sendLevelCompleted() {

@@ -65,6 +65,7 @@ public:
 
 private:
     void finishOpening();
+    void openPaidPieces();
     void pieceRisen(engine::Transform& piece);
     void pieceBounced(engine::Transform& piece);
     [[nodiscard]] bool allOpen() const;

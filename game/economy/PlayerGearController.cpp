@@ -8,6 +8,8 @@
 #include "framework/persistence/BaseDatabase.h"
 #include "game/economy/GearData.h"
 #include "game/flow/Events.h"
+#include "game/flow/LoadedValues.h"
+#include "game/flow/SaveCoordinator.h"
 #include "game/harvest/StackController.h"
 #include "game/player/ObjectRotator.h"
 #include "game/player/PlayerController.h"
@@ -46,7 +48,20 @@ void PlayerGearController::bindModels() {
                 if (entry.type == data->gears.type) data->gears.gear = entry.gear;
 }
 
+void PlayerGearController::validate(GearData& data) {
+    // Checked on the asset itself: later reads find the clamped record and say nothing more.
+    const std::string file = LoadedValues::fileOf(data);
+    PlayerGears& g = data.gears;
+    g.maxUpgradeLevel = LoadedValues::clamp(g.maxUpgradeLevel, 0, LoadedValues::kMaxCount, file, "gears.maxUpgradeLevel");
+    g.upgradeLevel = LoadedValues::clamp(g.upgradeLevel, 0, g.maxUpgradeLevel, file, "gears.upgradeLevel");
+    g.increaseValue = LoadedValues::clamp(g.increaseValue, 0, LoadedValues::kMaxCount, file, "gears.increaseValue");
+    g.increaseMultiplier =
+        LoadedValues::clamp(g.increaseMultiplier, 0, LoadedValues::kMaxCount, file, "gears.increaseMultiplier");
+}
+
 void PlayerGearController::GetGearData() {
+    for (const auto& ref : gear_Datas)
+        if (GearData* data = ref.get()) validate(*data);
     bindModels();
     for (PlayerGears& entry : gears)
         for (const auto& ref : gear_Datas)
@@ -57,7 +72,7 @@ void PlayerGearController::SaveGearData() {
     for (const PlayerGears& entry : gears)
         for (const auto& ref : gear_Datas)
             if (GearData* data = ref.get(); data && data->gears.type == entry.type) data->gears = entry;
-    if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance()) db->saveGame();
+    SaveCoordinator::request();
 }
 
 PlayerGears* PlayerGearController::gearOf(UpgradeType type) {
@@ -81,7 +96,8 @@ void PlayerGearController::applySavedLevels() {
             }
             case UpgradeType::carriage:
                 if (engine::SceneObject* m = model(g, 0))
-                    if (auto* stack = m->getComponent<StackController>()) stack->capacity += level * g.increaseValue;
+                    if (auto* stack = m->getComponent<StackController>())
+                        stack->capacity = LoadedValues::add(stack->capacity, LoadedValues::mul(level, g.increaseValue));
                 break;
             case UpgradeType::speed:
                 if (auto* player = getComponent<PlayerController>()) {
@@ -143,7 +159,7 @@ void PlayerGearController::UpgradeGears(engine::Object*, Telvo::Event<UpgradeTyp
                 case UpgradeType::carriage:
                     if (engine::SceneObject* m = model(g, 0)) {
                         if (auto* stack = m->getComponent<StackController>()) {
-                            stack->capacity += g.increaseValue;
+                            stack->capacity = LoadedValues::add(stack->capacity, g.increaseValue);
                             stack->CheckCapacity();
                         }
                         engine::Tweens::rewind(*m);

@@ -52,6 +52,8 @@ public:
 
 private:
     void bindModels();
+    // Clamps the persisted record where it comes in (levels within [0, maximum], gains non-negative).
+    static void validate(GearData& data);
     void applySavedLevels();
     void upgradeBlade(PlayerGears& blade, std::int32_t level);
     static void punch(engine::SceneObject& model, float strength);

@@ -13,6 +13,7 @@
 #include "game/economy/CoinUpdate.h"
 #include "game/economy/PlayerGearController.h"
 #include "game/flow/Events.h"
+#include "game/flow/LoadedValues.h"
 #include "game/flow/Tags.h"
 #include "game/player/ObjectRotator.h"
 #include "game/player/PlayerController.h"
@@ -51,16 +52,21 @@ void UpgradeBuildingController::start() {
     for (size_t i = 0; i < upgradeUI.size(); ++i) {
         UpgradeUI& row = upgradeUI[i];
         const std::string key = stepKey(i);
-        if (engine::Prefs::hasKey(key))
-            row.costIncreaseValues = engine::Prefs::getInt(key);
-        else
+        if (engine::Prefs::hasKey(key)) {
+            // A negative step would make every purchase cheaper than the last, down to a payout.
+            const std::int32_t saved = engine::Prefs::getInt(key);
+            row.costIncreaseValues = LoadedValues::clamp(saved, 0, LoadedValues::kMaxCount, LoadedValues::prefsFile(), key);
+            if (row.costIncreaseValues != saved) engine::Prefs::setInt(key, row.costIncreaseValues);
+        } else {
             engine::Prefs::setInt(key, row.costIncreaseValues);
+        }
         if (!gear) continue;
         for (const PlayerGears& g : gear->gears) {
             if (g.type != row.upgradeType) continue;
             row.maxUpgrade = g.maxUpgradeLevel;
             row.currentLevel = g.upgradeLevel;
-            row.upgradeCost = row.upgradeCost + row.costIncreaseValues * row.currentLevel;
+            row.upgradeCost =
+                LoadedValues::add(row.upgradeCost, LoadedValues::mul(row.costIncreaseValues, row.currentLevel));
             if (ui) ui->UpdateUpgradeUI(row.upgradeType, row.upgradeCost, row.maxUpgrade, row.currentLevel);
         }
     }
@@ -124,7 +130,7 @@ void UpgradeBuildingController::UpgradeEvent(engine::Object*, Telvo::Event<Upgra
 
     Telvo::Event<std::int32_t> pay(Events::UPDATE_COIN, -row.upgradeCost);
     Telvo::TelvoExtensions::dispatchEvent(*this, pay);
-    row.upgradeCost += row.costIncreaseValues;
+    row.upgradeCost = LoadedValues::add(row.upgradeCost, row.costIncreaseValues);
     row.currentLevel += 1;
     if (UIManager* ui = UIManager::instance())
         ui->UpdateUpgradeUI(kind, row.upgradeCost, row.maxUpgrade, row.currentLevel);

@@ -1,13 +1,25 @@
 #include "game/flow/Database.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/SaveFileFormat.h"
+#include "game/flow/SaveCoordinator.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+
+void Database::awake() {
+    BaseDatabase::awake();
+    (void)engine::Runtime::current().module<SaveCoordinator>();
+}
+
+// A phone may end a backgrounded app without another frame.
+void Database::onApplicationPause(bool paused) {
+    if (paused) SaveCoordinator::commitNow();
+}
 
 DataSO& Database::getDatabaseSO() {
     DataSO* main = saveData().empty() ? nullptr : dynamic_cast<DataSO*>(saveData().front().get());

@@ -1,6 +1,7 @@
 #pragma once
 // The game's save-data store. Its save list must begin with the DataSO, which holds the
-// save-data version.
+// save-data version. It brings the save coordinator (SaveCoordinator) to its runtime and commits
+// at once when the application goes to the background.
 
 #include "framework/persistence/BaseDatabase.h"
 #include "game/flow/DataSO.h"
@@ -9,6 +10,9 @@
 
 class Database : public Telvo::BaseDatabase {
 public:
+    void awake() override;
+    void onApplicationPause(bool paused) override;
+
     // The first entry of the save list; throws std::logic_error when it is not a DataSO.
     [[nodiscard]] DataSO& getDatabaseSO() override;
     // The main asset's in-memory version.

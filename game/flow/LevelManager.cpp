@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "game/flow/SaveCoordinator.h"
 
 #include <stdexcept>
 #include <string>
@@ -27,8 +28,9 @@ LevelSO* LevelManager::currentLevel() const {
 }
 
 void LevelManager::saveAll() {
-    if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance())
-        db->saveGame();
+    // Committed with this frame, before the next scene replaces this one.
+    if (Telvo::BaseDatabase::instance())
+        SaveCoordinator::requestAtFrameEnd();
     else
         engine::Log::error("[LevelManager::saveAll] There is no save-data store in the loaded scenes; nothing saved.");
 }
@@ -37,10 +39,15 @@ void LevelManager::markPiecesForFirstStart() {
     // The tuft list of a finished level names tufts of that level only: left as it is, the next
     // level would remove every tuft of its open pieces. It starts afresh like the pieces do.
     static constexpr const char* kFlags[] = {"gameStartedFirstTime", "hairsLoadFirstTime"};
+    // The building records too: ids name sites within one level, and the next level's site with
+    // the same id would start from the finished one's record.
+    static constexpr const char* kLevelLists[] = {"buildingInfos"};
     auto mark = [](Telvo::BaseScriptableObject& asset) {
         const engine::TypeInfo* type = engine::TypeRegistry::instance().typeOf(asset);
         for (const char* flag : kFlags)
             if (type && type->findField(flag)) asset.set(flag, engine::Value(true));
+        for (const char* list : kLevelLists)
+            if (type && type->findField(list)) asset.set(list, engine::Value::array());
     };
     if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance())
         for (const auto& ref : db->saveData())
@@ -119,10 +126,7 @@ LevelSO* LevelManager::nextLevel() {
         throw std::logic_error("[LevelManager::nextLevel] _levels is empty: add LevelSO assets to the manager.");
     if (_dataSO) _dataSO->level += 1;
     _levelIndex = static_cast<std::int32_t>((static_cast<size_t>(_levelIndex) + 1) % _levels.size());
-    if (_database)
-        _database->saveGame();
-    else
-        saveAll();
+    saveAll();
     return _levels[static_cast<size_t>(_levelIndex)].get();
 }
 

@@ -50,7 +50,7 @@ public:
 
 private:
     // Sets the first-start flags of the saved level state (the map pieces' and the tuft list's)
-    // so that the next scene starts from its authored content.
+    // and empties the building records, so that the next scene starts from its authored content.
     void markPiecesForFirstStart();
     // The asset in `pieceManager`'s "pieceData" field, or nullptr.
     [[nodiscard]] Telvo::BaseScriptableObject* pieceData() const;

@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/BaseDatabase.h"
+#include "game/flow/SaveCoordinator.h"
 
 void SoundSettings::awake() {
     SingletonDontDestroy<SoundSettings>::awake();
@@ -40,7 +41,7 @@ void SoundSettings::lateUpdate() {
     Telvo::BaseDataSO& state = db->getDatabaseSO();
     if (state.sound == m->isSoundOn()) return;
     state.sound = m->isSoundOn();
-    db->saveGame();
+    SaveCoordinator::request();
 }
 
 void SoundSettings::reflect(engine::TypeBuilder<SoundSettings>&) {}

@@ -8,7 +8,8 @@
 void GroundTouchCheck::onCollisionEnter(const engine::Collision& collision) {
     if (!collision.sceneObject) return;
     const int layer = collision.sceneObject->layer();
-    if (layer == LayerMasks::GROUND && !isTouchedGround) startRoutine(settle());
+    // Bouncing on the ground while settling does not start a second wait.
+    if (layer == LayerMasks::GROUND && !isTouchedGround) slots_.start(*this, "settle", settle());
     if (layer == LayerMasks::WATER) engine::destroy(sceneObject());
 }
 

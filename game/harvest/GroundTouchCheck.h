@@ -4,6 +4,7 @@
 // (layer LayerMasks::WATER). It also carries the identity of the one-shot tuft it came from.
 
 #include "engine/core/Component.h"
+#include "engine/core/RoutineSlots.h"
 
 #include <cstdint>
 
@@ -27,4 +28,6 @@ public:
 
 private:
     engine::Routine settle();
+
+    engine::RoutineSlots slots_;
 };

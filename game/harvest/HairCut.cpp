@@ -25,7 +25,7 @@ void HairCut::stopPlayer(bool stop) {
     Telvo::TelvoExtensions::dispatchEvent(*this, e);
 }
 
-bool HairCut::isCutting() const { return cutRoutine_.isRunning(); }
+bool HairCut::isCutting() const { return slots_.running("cut"); }
 
 void HairCut::onTriggerEnter(engine::Collider& other) {
     engine::SceneObject& o = other.sceneObject();
@@ -33,7 +33,7 @@ void HairCut::onTriggerEnter(engine::Collider& other) {
         inTrigger = true;
         // One cut at a time: a routine still waiting for its frame picks the blade up again,
         // and a second one would count the same frames twice.
-        if (!cutRoutine_.isRunning()) cutRoutine_ = startRoutine(cut());
+        slots_.start(*this, "cut", cut());
         if (engine::ParticleSystem* p = cutParticle.get()) {
             engine::Transform& pt = p->transform();
             const Vector3 at = pt.position();

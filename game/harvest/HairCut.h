@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RoutineSlots.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -63,5 +64,5 @@ private:
     void throwPiece(engine::SceneObject& piece);
     void stopPlayer(bool stop);
 
-    engine::RoutineHandle cutRoutine_;
+    engine::RoutineSlots slots_;
 };

@@ -3,11 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Time.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/BaseDatabase.h"
 #include "game/harvest/HairCut.h"
 #include "game/harvest/HairData.h"
+#include "game/flow/SaveCoordinator.h"
 
 #include <algorithm>
 #include <vector>
@@ -19,8 +19,8 @@ bool HairDataManager::haveData(const char* method) const {
 }
 
 void HairDataManager::save() {
-    if (Telvo::BaseDatabase* db = Telvo::BaseDatabase::instance())
-        db->saveGame();
+    if (Telvo::BaseDatabase::instance())
+        SaveCoordinator::request();
     else
         engine::Log::error(
             "[HairDataManager::SaveHairData] there is no save-data store: the tuft list is not saved");
@@ -61,27 +61,13 @@ void HairDataManager::RemoveHair(std::int32_t id) {
     if (!haveData("RemoveHair")) return;
     auto& list = hairData->currentHairs;
     if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) list.erase(it);
-    saveTimer = kRemoveSaveDelay;
-    if (!saveStarted) {
-        saveStarted = true;
-        startRoutine(delayedSave());
-    }
-}
-
-engine::Routine HairDataManager::delayedSave() {
-    while (saveTimer >= 0) {
-        saveTimer -= engine::Time::deltaTime();
-        co_await engine::endOfFrame();
-    }
-    saveStarted = false;
+    // The list goes out in the commit that carries the sale's coins, never after it.
     save();
 }
 
 void HairDataManager::reflect(engine::TypeBuilder<HairDataManager>& t) {
     t.field("hairData", &HairDataManager::hairData)
-        .field("inList", &HairDataManager::inList)
-        .field("saveTimer", &HairDataManager::saveTimer)
-        .field("saveStarted", &HairDataManager::saveStarted);
+        .field("inList", &HairDataManager::inList);
 }
 
 ENGINE_TYPE(HairDataManager, engine::Component)

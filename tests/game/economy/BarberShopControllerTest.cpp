@@ -85,5 +85,28 @@ TEST_F(BarberShopTest, AnEmptyStackStopsTheCoinEffectOneSecondAfterArriving) {
     EXPECT_EQ(balance(), 0);
 }
 
+TEST_F(BarberShopTest, ComingBackWithinASecondSellsAtThePaceOfStaying) {
+    struct Case {
+        const char* visit;
+        bool wiggle;  // out and back in again every half second
+    };
+    std::vector<size_t> sold;
+    for (const Case c : {Case{"staying", false}, Case{"leaving and coming back", true}}) {
+        launch(0, withShop(1));
+        stackBlocks(10);
+        frames(2);
+        driveTo(0, 0, 20);
+        for (int f = 0; f < 180; ++f) {
+            if (c.wiggle && f % 30 == 10) driveTo(0, 0, -20);
+            if (c.wiggle && f % 30 == 20) driveTo(0, 0, 20);
+            frames(1);
+        }
+        sold.push_back(10 - stack->stackedHair.size());
+        SCOPED_TRACE(c.visit);
+    }
+    EXPECT_EQ(sold[0], 3u);  // 3 s inside: a block at once, then one a second
+    EXPECT_LE(sold[1], sold[0]);
+}
+
 }  // namespace
 }  // namespace economy_test

@@ -103,10 +103,14 @@ TEST_F(BuildControllerTest, TheBuildingCompletesKeepsTheSurplusAndIsStillBuiltAf
     seconds(0.2f);
     EXPECT_EQ(cam->priority(), BuildController::kCameraPriorityOutside);
     EXPECT_FALSE(site->getComponent<engine::BoxCollider>()->enabled());
-    // The completion's own, then the exit the physics reports for the switched-off trigger.
-    EXPECT_GE(sent(Events::SAVE_BUILDING_DATA), 1);
+    // The completion's own; the exit the physics reports for the switched-off trigger has no
+    // change to report.
+    seconds(0.5f);
+    EXPECT_EQ(sent(Events::SAVE_BUILDING_DATA), 1);
+    EXPECT_NE(testing_support::readFile(Telvo::BaseDatabase::saveFolder() + "BuildingData_2.sdata")
+                  .find("\"buildingCurrentCost\":0"),
+              std::string::npos);
 
-    db->saveGame();  // as the next piece opening or level change would
     relaunch(0, withSite(2));
     stackBlocks(1);
     frames(2);
@@ -143,8 +147,52 @@ TEST_F(BuildControllerTest, AResetBuildingRestartsAndTheRestartIsWhatTheNextSave
     frames(2);
     EXPECT_EQ(counter->getText(), "0/10");
     EXPECT_TRUE(site->getComponent<engine::BoxCollider>()->enabled());
-    manager->SaveBuildingData();
+    // The asset holds the live record at once: the store's next save writes the restart.
+    ASSERT_EQ(buildingData->buildingInfos.size(), 1u);
     EXPECT_EQ(buildingData->buildingInfos[0].buildingCurrentCost, 10);
+}
+
+TEST_F(BuildControllerTest, ASiteOnAPieceThatOpensLaterIsManagedAndItsProgressSurvivesARelaunch) {
+    // The site stands on a closed piece: inactive when the level starts.
+    auto onClosedPiece = [this] {
+        engine::SceneObject& piece = make("Piece");
+        withSite(5)();
+        site->sceneObject().transform().setParent(&piece.transform(), true);
+        piece.setActive(false);
+    };
+    launch(0, onClosedPiece);
+    stackBlocks(3);
+    frames(2);
+    site->sceneObject().transform().parent()->sceneObject().setActive(true);  // the piece opens
+    frames(1);
+    driveTo(0, 0, 20);
+    frames(40);
+    driveTo(0, 0, -20);
+    frames(2);
+    EXPECT_EQ(site->buildingInfo.buildingCurrentCost, 2);
+    ASSERT_EQ(buildingData->buildingInfos.size(), 1u);
+    EXPECT_EQ(buildingData->buildingInfos[0].buildingCurrentCost, 2);
+    EXPECT_EQ(sent(Events::SAVE_BUILDING_DATA), 1);
+
+    relaunch(0, onClosedPiece);
+    frames(2);
+    EXPECT_EQ(site->buildingInfo.buildingCurrentCost, 2);  // loaded while the piece is still closed
+    site->sceneObject().transform().parent()->sceneObject().setActive(true);
+    frames(1);
+    EXPECT_EQ(counter->getText(), "3/5");
+}
+
+TEST_F(BuildControllerTest, SavedRecordsOutOfRangeAreClampedWithTheFileAndFieldNamed) {
+    engine::LogCapture log;
+    launch(0, [this] {
+        withSite(10)();
+        buildingData->buildingInfos = {{7, 10, -4, 1.5f}};
+    });
+    frames(2);
+    EXPECT_EQ(site->buildingInfo.buildingCurrentCost, 0);
+    EXPECT_FLOAT_EQ(site->buildingInfo.buildingAplha, 1.0f);
+    EXPECT_EQ(log.countContaining("BuildingData_2.sdata: buildingInfos[7].buildingCurrentCost = -4"), 1);
+    EXPECT_EQ(log.countContaining("buildingInfos[7].buildingAplha"), 1);
 }
 
 }  // namespace

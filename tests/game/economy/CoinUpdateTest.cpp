@@ -1,5 +1,6 @@
 #include "game/economy/CoinUpdate.h"
 
+#include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
 #include "framework/core/TelvoExtensions.h"
 #include "game/flow/Events.h"
@@ -73,6 +74,19 @@ TEST_F(CoinUpdateTest, TheBalanceSaturatesAtBothEndsOfItsRange) {
     pay(kMin);
     EXPECT_EQ(balance(), kMin);
     EXPECT_EQ(coinText(), std::to_string(kMin));
+}
+
+TEST_F(CoinUpdateTest, ASavedBalanceBelowZeroIsClampedAtLoadAndSumsSaturateAtTheTop) {
+    launch(0, [] { engine::Prefs::setInt(CoinUpdate::kCoinKey, -50); });
+    engine::LogCapture log;
+    frames(1);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(engine::Prefs::getInt(CoinUpdate::kCoinKey), 0);
+    EXPECT_EQ(log.countContaining("prefs.json: COIN_DATA = -50"), 1);
+
+    pay(INT32_MAX);
+    pay(10);
+    EXPECT_EQ(balance(), INT32_MAX);  // not wrapped to a debt
 }
 
 }  // namespace

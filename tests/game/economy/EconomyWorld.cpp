@@ -85,6 +85,7 @@ engine::SceneObject& EconomyWorld::make(const std::string& name, engine::Transfo
 }
 
 void EconomyWorld::launch(std::int32_t authoredCoin, const std::function<void()>& content) {
+    if (rt) rt->quit();  // the player quits: what is dirty is committed
     rt.reset();
     events.clear();
     bladeModels.clear();

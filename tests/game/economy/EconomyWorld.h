@@ -3,7 +3,7 @@
 // the economy's assets, the game controller, the menu manager with its coin counter, the coin
 // balance, a main camera with its blender, and the vehicle (tagged "Player": a kinematic box with
 // a disabled PlayerController, its gear controller and a carriage carrying the stack).
-// relaunch() ends the runtime and starts a new one on the same data folder, as a new launch.
+// relaunch() quits the runtime and starts a new one on the same data folder, as a new launch.
 
 #include "engine/core/Runtime.h"
 #include "tests/support/TestSupport.h"

@@ -269,5 +269,55 @@ TEST_F(PieceManagerTest, APieceReportedOpenTwiceOrAlreadyOpenRisesOnce) {
     EXPECT_EQ(sent(Events::LEVEL_COMPLETED), 1);
 }
 
+TEST_F(PieceManagerTest, AfterALevelChangeThePricesStartAuthoredOnceAndAPartialPaymentThenSurvivesARelaunch) {
+    // As the last level left them: its price for id 2 paid off, and the reset asked for.
+    beforeStart = [] {
+        engine::Prefs::setInt("Body_Part_Cost2", 0);
+        engine::Prefs::setInt(BodyPartInfo::kLevelResetKey, 1);
+    };
+    play(30);
+    EXPECT_EQ(signOf(towardB), "100");
+    EXPECT_EQ(engine::Prefs::getInt(BodyPartInfo::kLevelResetKey), 0);
+    standAtPayPoint();
+    seconds(1.0f);
+    EXPECT_EQ(partB().cost, 70);
+
+    beforeStart = nullptr;
+    relaunch(0, level());
+    frames(1);
+    EXPECT_EQ(partB().cost, 70);  // not charged again from 100
+}
+
+TEST_F(PieceManagerTest, ASavedListNamingAPieceTwiceDoesNotCompleteTheLevel) {
+    beforeStart = [this] {
+        pieceData->parts = {1, 3, 3};  // as many entries as the body has pieces, B still closed
+        pieceData->gameStartedFirstTime = false;
+    };
+    engine::LogCapture log;
+    play(0);
+    Telvo::Event<engine::Object*> check(Events::CHECK_LEVEL_COPMLETE, game);
+    Telvo::TelvoExtensions::dispatchEvent(*game, check);
+    EXPECT_EQ(sent(Events::LEVEL_COMPLETED), 0);
+    EXPECT_EQ(pieceData->parts, (std::vector<std::int32_t>{1, 3}));
+    EXPECT_EQ(log.countContaining("parts lists piece 3 more than once"), 1);
+    EXPECT_NEAR(b->transform().position().y, kLow, 1e-4f);
+}
+
+TEST_F(PieceManagerTest, APiecePaidJustBeforeTheEndOfARunOpensAtTheNextStart) {
+    play(100);
+    standAtPayPoint();
+    while (partB().cost > 0) frames(1);
+    frames(5);  // paid; its opening waits half a second, and the run ends first
+    EXPECT_EQ(sent(Events::OPEN_PIECE), 0);
+
+    relaunch(0, level());
+    frames(1);
+    manager->initalize();
+    seconds(2.1f + 0.2f + 0.6f);  // the opening, the rise, the bounce
+    EXPECT_EQ(pieceData->parts, (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_NEAR(b->transform().position().y, 0.0f, 1e-4f);
+    EXPECT_EQ(sent(Events::LEVEL_COMPLETED), 1);
+}
+
 }  // namespace
 }  // namespace economy_test

@@ -372,5 +372,31 @@ TEST_F(UpgradeTest, APurchaseSavesItsRowsPriceStep) {
     EXPECT_EQ(price(0), "150");
 }
 
+// Saved values are checked where they come in: a level beyond the maximum, a negative price step.
+TEST_F(UpgradeTest, AnOutOfRangeSavedLevelIsClampedToTheMaximumAndNamedWithItsFileAndField) {
+    beforeStart = [this] { carriageData->gears.upgradeLevel = 1'000'000'000; };
+    engine::LogCapture log;
+    launch(0, withBuilding());
+    frames(2);
+    EXPECT_EQ(carriageData->gears.upgradeLevel, 5);
+    EXPECT_EQ(stack->capacity, 10 + 5 * 2);  // not 10 + 2e9 wrapped around
+    EXPECT_EQ(log.countContaining("savedata/GearData_4.sdata: gears.upgradeLevel = 1000000000"), 1);
+    EXPECT_EQ(level(1), "5/5");
+}
+
+TEST_F(UpgradeTest, ANegativeSavedPriceStepIsClampedSoThatAPurchaseNeverAddsCoins) {
+    beforeStart = [] { engine::Prefs::setInt(UpgradeBuildingController::stepKey(0), -500); };
+    engine::LogCapture log;
+    launch(1000, withBuilding());
+    frames(2);
+    enter();
+    buy(0);
+    buy(0);
+    EXPECT_EQ(balance(), 800);  // 100 twice, the step taken as 0
+    EXPECT_EQ(price(0), "100");
+    EXPECT_EQ(engine::Prefs::getInt(UpgradeBuildingController::stepKey(0)), 0);
+    EXPECT_EQ(log.countContaining("prefs.json: UPGRADE_INCREASE_VALUE_0 = -500"), 1);
+}
+
 }  // namespace
 }  // namespace economy_test

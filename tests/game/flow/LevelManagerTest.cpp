@@ -109,14 +109,15 @@ TEST_F(LevelBuild, FinishingALevelSavesAdvancesAndWrapsAfterTheLast) {
         LevelManager::instance()->LoadNextLevel();
         EXPECT_TRUE(pieces().gameStartedFirstTime);
         EXPECT_TRUE(ownPieces().gameStartedFirstTime);  // the piece manager's own data, on both branches
-        EXPECT_NE(testing_support::readFile(data.path() / "savedata" / "PieceFlags_1.sdata").find("true"),
-                  std::string::npos);
-        // Saved before the load takes effect at the end of the frame.
         EXPECT_EQ(dataSO().level, c.to);
-        EXPECT_NE(savedMain().find(fmt::format("\"level\":{0},", c.to)), std::string::npos) << savedMain();
         EXPECT_EQ(engine::Prefs::getInt(LevelManager::kLevelResetKey), 1);
         EXPECT_EQ(activeIndex(), c.from - 1);
         rt->step(1, 1.0f / 60);
+        // Saved at the end of that frame, in one commit with "Level_Reset", before the load.
+        EXPECT_NE(testing_support::readFile(data.path() / "savedata" / "PieceFlags_1.sdata").find("true"),
+                  std::string::npos);
+        EXPECT_NE(savedMain().find(fmt::format("\"level\":{0},", c.to)), std::string::npos) << savedMain();
+        EXPECT_NE(testing_support::readFile(data.path() / "prefs.json").find("\"Level_Reset\":1"), std::string::npos);
         EXPECT_EQ(activeIndex(), c.to - 1);
         if (c.to > c.from) EXPECT_FALSE(log.texts().empty());
         EXPECT_EQ(LevelManager::instance()->level(), c.to);  // the new scene's manager
@@ -220,6 +221,7 @@ TEST_F(LevelBuild, TemplateProgressionCyclesWhileTheLevelKeepsRising) {
         EXPECT_EQ(lm->currentLevel(), expected[i]);
         EXPECT_EQ(dataSO().level, static_cast<int>(i) + 2);
     }
+    rt->step(1, 1.0f / 60);
     EXPECT_NE(savedMain().find("\"level\":5,"), std::string::npos);
 }
 

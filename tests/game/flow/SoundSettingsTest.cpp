@@ -20,7 +20,8 @@ const char* kAudioScene =
 class SoundSettingsTest : public testing_support::RuntimeTest {
 protected:
     void launch() {
-        if (rt) rt.reset();
+        if (rt) rt->quit();  // the player quits; the next launch starts
+        rt.reset();
         engine::RuntimeOptions o;
         o.assetsDir = testing_support::assetsDir();
         o.dataDir = dataDir.path();

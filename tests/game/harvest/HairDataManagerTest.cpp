@@ -1,5 +1,5 @@
-// The saved list of standing tufts: kept across launches on one data folder, and written once
-// after a run of sales.
+// The saved list of standing tufts: kept across launches on one data folder, committed with the
+// sale that changes it (a quit right after the sale included), and batched during a run of sales.
 
 #include "tests/game/harvest/HarvestField.h"
 
@@ -36,7 +36,7 @@ protected:
     testing_support::TempDir data;
 };
 
-TEST_F(HairDataManagerTest, OneShotTuftsSoldOffStayGoneAtTheNextLaunch) {
+TEST_F(HairDataManagerTest, OneShotTuftsSoldOffStayGoneAtTheNextLaunchEvenWhenTheGameQuitsRightAfter) {
     std::set<engine::InstanceId> all, sold;
     {
         auto rt = launch();
@@ -60,8 +60,9 @@ TEST_F(HairDataManagerTest, OneShotTuftsSoldOffStayGoneAtTheNextLaunch) {
         sold.insert(f.stack->idList.begin(), f.stack->idList.end());
         ASSERT_FALSE(sold.empty());
         engine::SceneObject& shop = rt->createObject("Shop");
+        rt->step(90);  // past the flush interval: the quit below is the first chance to commit
         while (!f.stack->stackedHair.empty()) f.stack->UnStackHair(shop.transform());
-        rt->step(150);  // the save follows 2 s after the last sale
+        rt->quit();
     }
     {
         auto rt = launch();
@@ -77,7 +78,7 @@ TEST_F(HairDataManagerTest, OneShotTuftsSoldOffStayGoneAtTheNextLaunch) {
     }
 }
 
-TEST_F(HairDataManagerTest, ARunOfRemovalsIsSavedOnceAboutTwoSecondsAfterTheLast) {
+TEST_F(HairDataManagerTest, ARunOfRemovalsIsCommittedNoMoreOftenThanTheFlushIntervalAndTheLastWithinIt) {
     auto rt = launch();
     HarvestField f;
     f.load(*rt);
@@ -87,25 +88,22 @@ TEST_F(HairDataManagerTest, ARunOfRemovalsIsSavedOnceAboutTwoSecondsAfterTheLast
     ASSERT_GE(ids.size(), 5u);
     const auto firstSave = testing_support::readFile(hairFile());
 
-    const double t0 = engine::Time::timeAsDouble();
-    int saves = 0;
+    rt->step(90);  // the first save is past the flush interval
     std::string seen = firstSave;
-    double savedAt = -1;
+    std::vector<int> savedAt;  // frames
     for (int frame = 0; frame < 400; ++frame) {
         if (frame % 30 == 0 && frame / 30 < 5) manager->RemoveHair(ids[static_cast<size_t>(frame / 30)]);
         rt->step(1);
         const std::string now = testing_support::readFile(hairFile());
         if (now != seen) {
-            ++saves;
-            savedAt = engine::Time::timeAsDouble();
+            savedAt.push_back(frame);
             seen = now;
         }
     }
-    EXPECT_EQ(saves, 1);
-    const double lastRemoval = t0 + 120.0 / 60.0;  // five removals 0.5 s apart
-    EXPECT_NEAR(savedAt - lastRemoval, 2.0, 0.1);
+    // Five removals 0.5 s apart: the first goes out with its frame, the rest once a second.
+    ASSERT_EQ(savedAt, (std::vector<int>{0, 60, 120}));
     EXPECT_EQ(manager->hairData->currentHairs.size(), ids.size() - 5);
-    EXPECT_EQ(seen.find(std::to_string(ids[0])), std::string::npos);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(seen.find(std::to_string(ids[i])), std::string::npos);
 }
 
 }  // namespace

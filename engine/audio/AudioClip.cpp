@@ -181,6 +181,11 @@ std::unique_ptr<AudioClip> AudioClip::decodeFile(const std::filesystem::path& fi
         error = e.what();
         return nullptr;
     }
+    return decodeBytes(bytes, file, error);
+}
+
+std::unique_ptr<AudioClip> AudioClip::decodeBytes(const std::string& bytes, const std::filesystem::path& file,
+                                                  std::string& error) {
     if (std::string wrong = checkWav(bytes); !wrong.empty()) {
         error = fmt::format("{0}: {1}", file.string(), wrong);
         return nullptr;

@@ -167,9 +167,10 @@ std::string checkWav(const std::string& b) {
     return haveFormat ? "there is no data chunk" : "there is no format chunk";
 }
 
-// Longest clip decoded: ten minutes. A clip longer than that is no sound effect or tune of ours
-// and would only tie up memory.
+// Longest clip decoded: ten minutes (of at most 48,000 frames a second, however high the rate). A
+// clip longer than that is no sound effect or tune of ours and would only tie up memory.
 constexpr double kMaxClipSeconds = 600.0;
+constexpr double kMaxCountedRate = 48000.0;
 
 }  // namespace
 
@@ -214,7 +215,7 @@ std::unique_ptr<AudioClip> AudioClip::decodeBytes(const std::string& bytes, cons
     // The header's frame count is a claim, not a size: the buffer grows with what is decoded,
     // starting from what the bytes present could hold, and stops at the longest clip allowed.
     const auto channels = static_cast<size_t>(info.channels);
-    const auto maxFrames = static_cast<sf_count_t>(kMaxClipSeconds * info.samplerate);
+    const auto maxFrames = static_cast<sf_count_t>(kMaxClipSeconds * std::min<double>(info.samplerate, kMaxCountedRate));
     std::vector<float> samples;
     samples.reserve(std::min(static_cast<size_t>(std::max<sf_count_t>(info.frames, 0)), bytes.size()) * channels);
     constexpr sf_count_t kChunk = 4096;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build/fuzz, AddressSanitizer + UBSan) and runs each in turn:
-# save files, preference files, scene and template files.
+# save files, preference files, scene and template files, input recordings, audio clips.
 #   scripts/fuzz.sh [seconds per target] [target...]     default: 60, all targets
 # Needs clang and libFuzzer: TRIMLANDS_FUZZ=1 scripts/deps.sh installs them. New inputs the fuzzer
 # finds stay in build/fuzz/corpus/<target>; a crash is written to build/fuzz/crash-* and ends the
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(SaveFileFuzz PrefsFileFuzz SceneFileFuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(SaveFileFuzz PrefsFileFuzz SceneFileFuzz RecordingFuzz AudioClipFuzz)
 jobs="${TRIMLANDS_JOBS:-6}"
 build=build/fuzz
 sanitizers="address,undefined"
@@ -29,9 +29,12 @@ seeds() {
     SaveFileFuzz) echo tests/fuzz/seeds tests/framework/persistence/corpus ;;
     PrefsFileFuzz) echo tests/fuzz/prefs-seeds ;;
     SceneFileFuzz) echo tests/fuzz/scene-seeds assets/scenes assets/templates tests/app/headless/fixtures ;;
+    RecordingFuzz) echo tests/fuzz/recording-seeds ;;
+    AudioClipFuzz) echo tests/fuzz/audio-seeds assets/Audio ;;
   esac
 }
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/fuzz/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"

@@ -15,13 +15,12 @@
 #include "app/desktop/TextureCache.h"
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/Window.h"
+#include "app/runner/RunRecorder.h"
 #include "engine/assets/Scenes.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataDir.h"
-#include "engine/platform/InputRecording.h"
 #include "engine/platform/FileSystem.h"
-#include "engine/platform/Random.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
@@ -154,11 +153,14 @@ int run(const Options& o) {
         return 2;
     }
 
+    // Read before a window opens: a replay opens it at the size the run was recorded on.
+    runner::RunRecorder rr;
+    if (!rr.prepare(o)) return 2;
     std::unique_ptr<Window> window;
     try {
         WindowSettings ws;
-        ws.width = o.width;
-        ws.height = o.height;
+        ws.width = rr.replaying() && !o.screenWidth ? rr.replay()->screenWidth : o.width;
+        ws.height = rr.replaying() && !o.screenHeight ? rr.replay()->screenHeight : o.height;
         ws.fullscreen = o.fullscreen;
         window = std::make_unique<Window>(ws);
     } catch (const std::exception& e) {
@@ -183,28 +185,11 @@ int run(const Options& o) {
         GpuTimer gpuTimer;
         UiRenderer uiRenderer(textures, *text, quads);
 
-        std::optional<engine::InputRecording> replay;
-        engine::InputRecording recording;
-        const bool recordRun = !o.record.empty();
-        if (recordRun || !o.replay.empty()) recording.content = engine::contentFingerprint(o.assetsDir);
-        if (!o.replay.empty()) {
-            try {
-                replay = engine::loadReplay(o.replay, recording.content);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "--replay: %s\n", e.what());
-                return 2;
-            }
-        }
         engine::Runtime rt(ro);
         // The sound device when there is one, else the same mix discarded on the loopback device.
         engine::AudioOutput::current().open(engine::AudioOutputMode::Auto);
-        const std::uint32_t seed = replay ? replay->seed
-                                          : o.seed ? *o.seed
-                                                   : static_cast<std::uint32_t>(std::random_device{}());
-        engine::Random::initState(static_cast<int>(seed));
-        recording.seed = seed;
-        if (recordRun)
-            engine::setInputObserver([&recording](const engine::InputEvent& e) { recording.events.push_back(e); });
+        rr.start(rr.seed(static_cast<std::uint32_t>(std::random_device{}())));
+        const auto* replay = rr.replay();
         bot::Bot autoplay;
         bool clearedShotPending = false;
         autoplay.onLevelCleared = [&](const bot::LevelReport& r) {
@@ -218,7 +203,6 @@ int run(const Options& o) {
             if (engine::Time::frameCount() > 2) ++levelChanges;
         })
                                             : 0;
-        size_t replayCursor = 0;
         std::string loadError;
         rt.onLoadError = [&](const std::string& m) { loadError = m; };
 
@@ -304,8 +288,7 @@ int run(const Options& o) {
             if (target <= 0) target = minimized ? 30 : 60;
             float dt = fixedStep ? 1.0f / stepFps : pacer.nextFrame(target);
             if (frame == 0 && !fixedStep) dt = rt.targetFrameSeconds();
-            if (replay) dt = replay->frameTime(frame);
-            if (recordRun) recording.addFrameTime(frame, dt);
+            dt = rr.frameTime(frame, dt);
             window->setSwapInterval(fixedStep ? 0 : rt.vSyncCount);
 
             if (o.click && frame == o.clickFrame) {
@@ -353,7 +336,7 @@ int run(const Options& o) {
             }
             if (!running) break;
             updateGeometry();
-            if (replay) replay->pushFrame(frame, replayCursor);
+            rr.pushFrame(frame);
             if (o.autoplay && !replay) autoplay.feed();
 
             const auto tickStart = SteadyClock::now();
@@ -432,22 +415,10 @@ int run(const Options& o) {
             status = 1;
         }
         if (levelToken) rt.removeSceneLoadedListener(levelToken);
-        if (recordRun) {
-            engine::setInputObserver({});
-            recording.frames = engine::Time::frameCount();
-        }
+        rr.stop(engine::Time::frameCount());
         if (!rt.hasQuit()) rt.quit();
         if (loadedToken) rt.removeSceneLoadedListener(loadedToken);
-        if (recordRun) {
-            try {
-                recording.save(o.record);
-                engine::Log::infoFormat("[Desktop] recorded {0} input events over {1} frames to {2}",
-                                        recording.events.size(), recording.frames, o.record.string());
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "--record: %s\n", e.what());
-                status = 1;
-            }
-        }
+        if (!rr.save("Desktop")) status = 1;
         renderModule.setDraw({});
         if (o.stats && totals.frames == 0) engine::Log::info("[Desktop] too few frames for statistics");
         if (o.stats && totals.frames > 0) {

@@ -4,6 +4,8 @@
 // quits. Test and recording modes render a fixed number of frames, can click at a position and
 // write the last frame as a PNG.
 
+#include "app/runner/RunOptions.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,13 +15,15 @@
 
 namespace desktop {
 
-struct Options {
-    std::filesystem::path assetsDir = "assets";
-    std::filesystem::path dataDir;  // empty: the default data folder
+// The shared options (the seed defaults to a fresh one; a replay's input replaces the window's,
+// except closing it, and the window opens at the recorded size unless --width or --height is
+// given), and:
+struct Options : runner::RunOptions {
     std::filesystem::path fontDir;  // an extra folder to look for the DejaVu fonts in
     // A scene name of the build list, or a scene file under the assets folder ("scenes/Demo.json").
     // Empty: build index 0.
     std::string scene;
+    // The window size (from the shared --width and --height; 540 x 960 without them).
     int width = 540;
     int height = 960;
     bool fullscreen = false;
@@ -42,17 +46,6 @@ struct Options {
     bool logClicks = false;
     // Prints draw calls and CPU and GPU times per frame at exit.
     bool stats = false;
-    std::optional<std::uint32_t> seed;
-    bool editor = false;
-    // The bot plays through the same touch input a person uses.
-    bool autoplay = false;
-    // Writes every input event with its frame, the frame times and the seed to this file at exit.
-    std::filesystem::path record;
-    // Plays a recording back (its seed, frame times, input and length); the window's own input is
-    // ignored meanwhile, except closing it.
-    std::filesystem::path replay;
-    // > 0: ends the run once this many level changes have happened.
-    int levels = 0;
     // Screenshots at given frames (after that frame's tick), and one when the bot sees a level
     // cleared (the finish view, before it taps next).
     std::vector<std::pair<long long, std::filesystem::path>> screenshotsAt;

@@ -43,16 +43,11 @@ int main(int argc, char** argv) {
     desktop::Options o;
     CLI::App app{"Trimlands: the game in a window."};
     app.footer(desktop::InputBridge::helpText());
-    std::string assets = o.assetsDir.string(), data, fonts, screenshot, click;
-    long long seed = -1;
-    app.add_option("--assets", assets, "folder of the game's content (build.json, scenes, data)");
-    app.add_option("--data-dir", data,
-                   "persistent data folder (default: $TRIMLANDS_DATA_DIR, then the user's data folder)");
+    std::string fonts, screenshot, click;
+    runner::addRunOptions(app, o, "a fresh one");
     app.add_option("--scene", o.scene,
                    "scene to start: a name of the build list or a scene file such as scenes/Demo.json "
                    "(default: build index 0)");
-    app.add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384));
-    app.add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384));
     app.add_flag("--fullscreen", o.fullscreen, "full screen on the current display");
     app.add_option("--frames", o.frames, "frames to run, then exit (default: until the window closes)")
         ->check(wholeAtLeast(1, "frames"));
@@ -82,17 +77,8 @@ int main(int argc, char** argv) {
         "\"14 release right 330 480\", \"20 wheel 1\")");
     app.add_flag("--stats", o.stats, "print draw calls and CPU time per frame at exit");
     app.add_option("--font-dir", fonts, "extra folder to look for DejaVuSans.ttf in");
-    app.add_option("--seed", seed, "seed of the random numbers (default: a fresh one)")
-        ->check(wholeAtLeast(0, ""));
-    app.add_flag("--editor", o.editor, "run in editor mode (simulated devices, editor-only drawing)");
-    std::string record, replay, cleared;
+    std::string cleared;
     std::vector<std::string> shotsAt;
-    app.add_flag("--autoplay", o.autoplay, "the bot plays through the touch input");
-    auto* rec = app.add_option("--record", record, "write every input event with its frame and the seed to FILE");
-    app.add_option("--replay", replay, "play a recording back (its seed, frame times, input and length)")
-        ->excludes(rec)
-        ->excludes("--autoplay");
-    app.add_option("--levels", o.levels, "stop after this many level changes")->check(CLI::PositiveNumber);
     app.add_option("--screenshot-at", shotsAt, "FRAME:FILE, write that frame to a PNG file (repeatable)");
     app.add_option("--draw-every", o.drawEvery, "draw only every Nth frame (and the frames shot); the game runs the same")
         ->check(CLI::PositiveNumber);
@@ -124,14 +110,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
-    o.assetsDir = assets;
-    o.dataDir = data;
     o.fontDir = fonts;
     o.screenshot = screenshot;
-    o.record = record;
-    o.replay = replay;
     o.screenshotCleared = cleared;
     o.inputScript = inputScript;
-    if (seed >= 0) o.seed = static_cast<std::uint32_t>(seed);
+    if (o.screenWidth) o.width = *o.screenWidth;
+    if (o.screenHeight) o.height = *o.screenHeight;
     return desktop::run(o);
 }

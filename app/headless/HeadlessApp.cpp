@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessApp.h"
 
 #include "app/bot/Bot.h"
+#include "app/runner/RunRecorder.h"
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Scenes.h"
@@ -10,7 +11,7 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/InputRecording.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Random.h"
+#include "engine/platform/Screen.h"
 
 #include <fmt/format.h>
 
@@ -44,28 +45,21 @@ int run(const Options& options) {
         return 2;
     }
 
-    std::optional<engine::InputRecording> replay;
-    engine::InputRecording recording;
-    const bool recordRun = !options.record.empty();
-    if (!options.replay.empty() || recordRun) recording.content = engine::contentFingerprint(options.assetsDir);
-    if (!options.replay.empty()) {
-        try {
-            replay = engine::loadReplay(options.replay, recording.content);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "--replay: %s\n", e.what());
-            return 2;
-        }
-    }
-    const std::uint32_t seed = replay ? replay->seed : options.seed;
-    const long long frames = replay ? replay->frames : options.frames;
+    runner::RunRecorder rr;
+    if (!rr.prepare(options)) return 2;
+    const long long frames = rr.frames(options.frames);
     const float fixedDt = options.fps > 0 ? 1.0f / options.fps : 1.0f / 60.0f;
 
     engine::Runtime rt(ro);
     // No one listens to a headless run: sounds are mixed in step with the frames and discarded.
     engine::AudioOutput::current().open(engine::AudioOutputMode::Loopback);
-    engine::Random::initState(static_cast<int>(seed));
-    recording.seed = seed;
-    if (recordRun) engine::setInputObserver([&recording](const engine::InputEvent& e) { recording.events.push_back(e); });
+    // A replay runs on the screen it was recorded on, so that touches land where they did.
+    if (options.screenWidth || options.screenHeight)
+        engine::Screen::setResolution(options.screenWidth.value_or(engine::Screen::kDefaultWidth),
+                                      options.screenHeight.value_or(engine::Screen::kDefaultHeight));
+    else
+        rr.reproduceScreen();
+    rr.start(rr.seed(0));
     std::string loadError;
     rt.onLoadError = [&](const std::string& m) { loadError = m; };
     try {
@@ -107,7 +101,6 @@ int run(const Options& options) {
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTERM, &stop, nullptr);
     sigaction(SIGINT, &stop, nullptr);
-    size_t cursor = 0;
     long long ran = 0;
     for (long long i = 0; i < frames && !rt.hasQuit(); ++i) {
         if (i == options.killAt) {
@@ -120,18 +113,17 @@ int run(const Options& options) {
                                           engine::Time::frameCount()));
             break;
         }
-        const float dt = replay ? replay->frameTime(i) : fixedDt;
-        if (replay) replay->pushFrame(i, cursor);
-        if (options.autoplay && !replay) autoplay.feed();
+        const float dt = rr.frameTime(i, fixedDt);
+        rr.pushFrame(i);
+        if (options.autoplay && !rr.replaying()) autoplay.feed();
         if (options.autoplay && options.botTrace > 0 && i % options.botTrace == 0) engine::Log::info(autoplay.describe());
-        if (recordRun) recording.addFrameTime(i, dt);
         rt.tick(dt);
         ++ran;
         if (!loadError.empty()) return 2;  // the runtime has logged the message
         if (options.levels > 0 && levelChanges >= options.levels) break;
     }
     if (levelToken) rt.removeSceneLoadedListener(levelToken);
-    if (recordRun) engine::setInputObserver({});
+    rr.stop(ran);
     rt.quit();
     if (options.autoplay)
         engine::Log::info(fmt::format("[Headless] autoplay cleared {0} levels with {1} taps", autoplay.levelsCleared(),
@@ -140,17 +132,7 @@ int run(const Options& options) {
     if (auto* main = dynamic_cast<Telvo::BaseDataSO*>(engine::AssetDatabase::current().load("data/DataSO")))
         engine::Log::info(fmt::format("[Headless] saved level {0}", main->level));
     engine::Log::info(fmt::format("[Headless] ran {0} frames", engine::Time::frameCount()));
-    if (recordRun) {
-        recording.frames = ran;
-        try {
-            recording.save(options.record);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "--record: %s\n", e.what());
-            return 3;
-        }
-        engine::Log::info(fmt::format("[Headless] recorded {0} input events over {1} frames to {2}",
-                                      recording.events.size(), ran, options.record.string()));
-    }
+    if (!rr.save("Headless")) return 3;
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // The runtime without a window: loads the build list, starts scene 0 and steps a fixed number of
 // frames with a fixed frame time. Used by tests, demos and machines without a display.
 
+#include "app/runner/RunOptions.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,20 +11,10 @@
 
 namespace headless {
 
-struct Options {
-    std::filesystem::path assetsDir = "assets";
-    std::filesystem::path dataDir;  // empty: the default data folder
+// The shared options (the seed defaults to 0; the screen to 540 x 960, or a replay's), and:
+struct Options : runner::RunOptions {
     long long frames = 600;
     float fps = 60.0f;
-    std::uint32_t seed = 0;
-    bool autoplay = false;  // the bot plays through the levels
-    bool editor = false;
-    // Writes every input event with its frame, the frame times and the seed to this file at exit.
-    std::filesystem::path record;
-    // Plays a recording back: its seed, frame times, input and length replace the options'.
-    std::filesystem::path replay;
-    // > 0: ends the run once this many level changes have happened (a relaunch test's step).
-    int levels = 0;
     // > 0: the bot logs what it sees and wants every this many frames.
     int botTrace = 0;
     // >= 0: the process sends itself SIGKILL (killAt) or SIGTERM (termAt) after this many frames,

@@ -1,5 +1,6 @@
 #include "engine/assets/AssetDatabase.h"
 
+#include "engine/assets/ContentWarnings.h"
 #include "engine/assets/SceneDocument.h"
 #include "engine/core/CoreAccess.h"
 #include "engine/platform/FileSystem.h"
@@ -155,8 +156,20 @@ Object* AssetDatabase::load(std::string_view rawPath) {
     assets_[path] = std::move(asset);
     paths_[&ref] = path;
     if (const Value* fields = doc.find("fields")) {
+        // Reports the author's mistakes that still load, naming the file and the field.
+        struct AssetContext : ReadContext {
+            const std::string* file;
+            std::string where;
+            std::string_view kind;
+            void warning(std::string_view field, const std::string& text) override {
+                ContentWarnings::report(*file, where, kind, field, text);
+            }
+        };
         try {
-            ReadContext ctx;
+            AssetContext ctx;
+            ctx.file = &path;
+            ctx.where = fmt::format("asset '{0}'", type->asString());
+            ctx.kind = type->asString();
             readFields(ref, *fields, ctx);
         } catch (const std::exception& e) {
             paths_.erase(&ref);

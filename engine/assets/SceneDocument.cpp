@@ -1,6 +1,7 @@
 #include "engine/assets/SceneDocument.h"
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/ContentWarnings.h"
 #include "engine/core/CoreAccess.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/FileSystem.h"
@@ -35,6 +36,15 @@ namespace {
 class LocalContext : public ReadContext {
 public:
     LocalContext(const std::map<std::int64_t, Object*>& ids, bool clone) : ids_(ids), clone_(clone) {}
+    // Where the fields being read belong (the file, the object and component), for warnings.
+    const std::string* file = nullptr;
+    std::string where;
+    std::string_view kind;
+    void warning(std::string_view field, const std::string& text) override {
+        // A clone's document is written by the engine itself: nothing in it is the author's.
+        if (clone_ || !file) return;
+        ContentWarnings::report(*file, where, kind, field, text);
+    }
     Object* resolveLocal(std::int64_t id) override {
         auto it = ids_.find(id);
         return it == ids_.end() ? nullptr : it->second;
@@ -363,7 +373,10 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
 void SceneDocument::applyFields() {
     for (auto& n : nested_) n->applyFields();
     LocalContext ctx(ids_, clone_);
+    ctx.file = &path_;
     for (const Pending& p : pending_) {
+        ctx.where = fmt::format("{0}, component '{1}'", objectLabel(p.objectName, p.objectId), p.typeName);
+        ctx.kind = p.typeName;
         try {
             readFields(*p.component, *p.fields, ctx);
         } catch (const std::exception& ex) {

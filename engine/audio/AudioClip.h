@@ -28,7 +28,12 @@ public:
     static AudioClip* load(std::string_view resourcePath);
     // Decodes a WAV, OGG/Vorbis or FLAC file. On failure returns nullptr and sets `error` to a
     // message naming the file.
+    // The file is read through the guarded reader; buffers grow with what is decoded, never with
+    // what a header claims, and a header that disagrees with the body is refused.
     static std::unique_ptr<AudioClip> decodeFile(const std::filesystem::path& file, std::string& error);
+    // decodeFile of bytes already read; `file` names them in messages and gives the clip's name.
+    static std::unique_ptr<AudioClip> decodeBytes(const std::string& bytes, const std::filesystem::path& file,
+                                                  std::string& error);
     // A clip of `samples` (interleaved when `channels` is 2) at `frequency` samples per second.
     static std::unique_ptr<AudioClip> create(std::string name, std::vector<float> samples, int channels,
                                              int frequency);

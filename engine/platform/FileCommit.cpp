@@ -308,6 +308,9 @@ FileCommit::Recovery FileCommit::recover(const fs::path& root, const std::vector
         if (damaged) {
             // Torn while it was written: no file had been replaced yet.
             if (!j.durable) r.journalDamaged = true;
+            Log::warningFormat("[FileCommit::recover] {0} is not a complete journal; it is dropped and no file is "
+                               "rolled forward from it",
+                               j.path.string());
             continue;
         }
         // Every file the journal names must be there with the journal's bytes, either renamed
@@ -356,8 +359,24 @@ FileCommit::Recovery FileCommit::recover(const fs::path& root, const std::vector
         if (!fs::is_directory(folder, ec)) continue;
         for (const auto& entry : fs::directory_iterator(folder, ec)) {
             const fs::path& p = entry.path();
-            if (p.extension() != ".tmp" || !entry.is_regular_file(ec)) continue;
-            if (::unlink(p.c_str()) == 0) ++r.temporariesRemoved;
+            const std::string file = p.filename().string();
+            // Something that is no regular file under a journal's name is never read as one.
+            if (folder == root && file.starts_with(fs::path(journal).filename().string()) &&
+                !entry.is_symlink(ec) && !entry.is_regular_file(ec) && p.extension() != ".tmp") {
+                Log::warningFormat("[FileCommit::recover] {0} is not a regular file; it is left alone and read as "
+                                   "no journal",
+                                   p.string());
+                continue;
+            }
+            if (p.extension() != ".tmp" || entry.is_directory(ec)) continue;
+            // A stray temporary that is a FIFO, a link or a device is removed too (never opened).
+            const bool odd = entry.is_symlink(ec) || !entry.is_regular_file(ec);
+            if (::unlink(p.c_str()) == 0) {
+                ++r.temporariesRemoved;
+                if (odd)
+                    Log::warningFormat("[FileCommit::recover] removed the temporary {0}, which was not a regular file",
+                                       p.string());
+            }
         }
     }
     return r;

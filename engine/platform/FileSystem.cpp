@@ -110,32 +110,62 @@ const char* kindOf(mode_t mode) {
 }
 }  // namespace
 
-FileHandle FileSystem::openGuarded(const fs::path& path, FileAccess access) {
-    const char* method = access == FileAccess::Read ? "readText" : "append";
-    if (access == FileAccess::Append) makeParent(method, path);
-    // O_NONBLOCK: opening a FIFO would otherwise wait for its other end (for ever, at start-up).
-    const int flags = access == FileAccess::Read
-                          ? (O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)
-                          : (O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    FileHandle file(::open(path.c_str(), flags, 0644));
+namespace {
+
+[[noreturn]] void refuseKind(const char* method, const fs::path& path, const char* kind) {
+    throw std::runtime_error(
+        fmt::format("[FileSystem::{0}] {1} is {2}, not a regular file; it is left alone", method, path.string(), kind));
+}
+
+// What stands at `path` (behind a link when `follow`) when an open refused it; nullptr when it is a
+// regular file or nothing.
+const char* oddKindAt(const fs::path& path, bool follow) {
+    struct stat st {};
+    if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return nullptr;
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    return S_ISREG(st.st_mode) ? nullptr : kindOf(st.st_mode);
+}
+
+// The one way a file is opened: never blocking on a FIFO or a device (O_NONBLOCK), a write never
+// through a symbolic link (O_NOFOLLOW: a link in the data folder could otherwise aim the game's
+// writes at any file of the machine), and anything but a regular file is refused before a byte is
+// read or written. A write that replaces the contents truncates only after that check. Reads
+// follow links (content folders may be linked in) but still refuse what is behind them.
+FileHandle openChecked(const char* method, const fs::path& path, int flags) {
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (writing ? O_NOFOLLOW : 0);
+    FileHandle file(::open(path.c_str(), flags & ~O_TRUNC, 0644));
     if (file.fd() < 0) {
         const int err = errno;
-        struct stat st {};
-        // A FIFO without a reader refuses a non-blocking writer with ENXIO: say what is there.
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            throw std::runtime_error(fmt::format("[FileSystem::{0}] {1} is {2}, not a regular file", method,
-                                                 path.string(), kindOf(st.st_mode)));
-        fail(method, path, "cannot open", err);
+        // ELOOP: a link; ENXIO: a FIFO without a reader. Say what is there.
+        if (const char* kind = oddKindAt(path, !writing)) refuseKind(method, path, kind);
+        fail(method, path, (flags & O_CREAT) ? "cannot create" : "cannot open", err);
     }
     struct stat st {};
     if (::fstat(file.fd(), &st) != 0) fail(method, path, "cannot inspect", errno);
-    if (!S_ISREG(st.st_mode))
-        throw std::runtime_error(fmt::format("[FileSystem::{0}] {1} is {2}, not a regular file", method,
-                                             path.string(), kindOf(st.st_mode)));
+    if (!S_ISREG(st.st_mode)) refuseKind(method, path, kindOf(st.st_mode));
     // Regular files never block; clear the flag so that later calls behave as usual.
     const int fl = ::fcntl(file.fd(), F_GETFL);
     if (fl >= 0) ::fcntl(file.fd(), F_SETFL, fl & ~O_NONBLOCK);
+    if ((flags & O_TRUNC) && ::ftruncate(file.fd(), 0) != 0) fail(method, path, "cannot truncate", errno);
     return file;
+}
+
+}  // namespace
+
+FileHandle FileSystem::openGuarded(const fs::path& path, FileAccess access) {
+    switch (access) {
+        case FileAccess::Read:
+            return openChecked("readText", path, O_RDONLY);
+        case FileAccess::Append:
+            makeParent("append", path);
+            return openChecked("append", path, O_WRONLY | O_CREAT | O_APPEND);
+        case FileAccess::Replace:
+            return openChecked("write", path, O_WRONLY | O_CREAT | O_TRUNC);
+        case FileAccess::CreateNew:
+            return openChecked("write", path, O_WRONLY | O_CREAT | O_EXCL);
+    }
+    throw std::invalid_argument("[FileSystem::openGuarded] unknown access");
 }
 
 std::string FileSystem::readText(const fs::path& path, std::uintmax_t maxBytes) {
@@ -197,17 +227,16 @@ std::uint64_t FileSystem::flushCount() noexcept { return flushes.load(std::memor
 namespace {
 
 void writeFile(const char* method, const fs::path& path, std::string_view text, bool flush) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) fail(method, path, "cannot create", errno);
+    FileHandle file = openChecked(method, path, O_WRONLY | O_CREAT | O_TRUNC);
     auto abandon = [&](const char* what) {
         const int err = errno;
-        ::close(fd);
+        file.close();
         ::unlink(path.c_str());
         fail(method, path, what, err);
     };
-    if (!writeAll(fd, text)) abandon("cannot write");
-    if (flush && countedFsync(fd) != 0) abandon("cannot flush");
-    if (::close(fd) != 0) {
+    if (!writeAll(file.fd(), text)) abandon("cannot write");
+    if (flush && countedFsync(file.fd()) != 0) abandon("cannot flush");
+    if (!file.close()) {
         const int err = errno;
         ::unlink(path.c_str());
         fail(method, path, "cannot close", err);
@@ -267,14 +296,12 @@ fs::path FileSystem::keepCopy(const fs::path& path, std::string_view tag) {
     for (int n = 1; n < 100000; ++n) {
         fs::path target = path;
         target += fmt::format(".{0}-{1}", tag, n);
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            fail("keepCopy", target, "cannot create", errno);
-        }
-        const bool ok = writeAll(fd, bytes) && countedFsync(fd) == 0;
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) continue;  // taken (by a link too): the next name
+        FileHandle copy = openChecked("keepCopy", target, O_WRONLY | O_CREAT | O_EXCL);
+        const bool ok = writeAll(copy.fd(), bytes) && countedFsync(copy.fd()) == 0;
         const int err = errno;
-        if (::close(fd) != 0 || !ok) {
+        if (!copy.close() || !ok) {
             ::unlink(target.c_str());
             fail("keepCopy", target, "cannot write", ok ? errno : err);
         }

@@ -2,9 +2,10 @@
 // File access for everything the game reads or keeps on the device: whole-file reads, atomic
 // replacement (a crash or power cut leaves either the old file or the new one, never a torn mix),
 // appends, and moving a damaged file aside so that nothing a player saved is overwritten.
-// Every file read or appended to is opened the one guarded way (openGuarded): only regular files,
-// never a blocking open (a FIFO or a device in a file's place is refused at once), and reads stop
-// at a size cap, so a hostile file can neither hang the game nor exhaust its memory.
+// Every file read or written is opened the one guarded way (openGuarded): only regular files,
+// never through a symbolic link, never a blocking open (a FIFO or a device in a file's place is
+// refused at once, with one message naming the path and what it is), and reads stop at a size
+// cap, so a hostile file can neither hang the game, exhaust its memory nor redirect a write.
 // Every failure throws std::runtime_error whose text names the method, the file and the reason.
 
 #include <cstdint>
@@ -45,7 +46,9 @@ private:
     int fd_ = -1;
 };
 
-enum class FileAccess { Read, Append };
+// Read: an existing file. Append: made when missing, written at its end. Replace: made when missing,
+// emptied once it is known to be a regular file. CreateNew: made, never opened when it exists.
+enum class FileAccess { Read, Append, Replace, CreateNew };
 
 class FileSystem {
 public:
@@ -53,9 +56,9 @@ public:
     static constexpr std::uintmax_t kMaxReadBytes = 64u * 1024u * 1024u;
 
     [[nodiscard]] static bool exists(const std::filesystem::path& path);
-    // Opens `path` for reading or appending (Append makes the file and its folder when missing).
-    // Refuses, without blocking, anything that is not a regular file: folders, FIFOs, sockets and
-    // devices, also behind a link.
+    // Opens `path` for reading or writing (Append makes the file and its folder when missing).
+    // Refuses, without blocking, anything that is not a regular file: symbolic links (never
+    // followed, whatever they point at), folders, FIFOs, sockets and devices.
     [[nodiscard]] static FileHandle openGuarded(const std::filesystem::path& path, FileAccess access);
     // The whole file as bytes, through openGuarded. A file larger than `maxBytes` is refused.
     [[nodiscard]] static std::string readText(const std::filesystem::path& path,
@@ -65,7 +68,7 @@ public:
     // untouched and the temporary file is removed.
     static void writeAtomic(const std::filesystem::path& path, std::string_view text,
                             const AtomicWrite& how = {});
-    // Writes `text` to `path` (made or truncated; a link there is refused) and flushes it to the
+    // Writes `text` to `path` (made or truncated through openGuarded) and flushes it to the
     // disk. On failure the file is removed.
     static void writeFlushed(const std::filesystem::path& path, std::string_view text);
     // writeFlushed without the flush: the bytes reach the disk whenever the system writes them back,

@@ -1,7 +1,9 @@
 #include "engine/platform/InputRecording.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/InputModule.h"
+#include "engine/platform/Screen.h"
 
 #include <fmt/format.h>
 
@@ -17,6 +19,16 @@ namespace engine {
 namespace {
 
 constexpr const char* kMagic = "trimlands-recording";
+constexpr std::string_view kTrailer = "end ";
+
+std::uint64_t fnv1a(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
 
 const char* phaseName(TouchPhase p) {
     switch (p) {
@@ -103,17 +115,22 @@ void InputRecording::addFrameTime(long long frame, float seconds) {
 }
 
 void InputRecording::pushFrame(long long frame, size_t& cursor) const {
+    const int w = Screen::width(), h = Screen::height();
+    const bool same = w == screenWidth && h == screenHeight;
+    const Vector2 scale(static_cast<float>(w) / static_cast<float>(screenWidth),
+                        static_cast<float>(h) / static_cast<float>(screenHeight));
+    const auto onScreen = [&](Vector2 p) { return same ? p : p * scale; };
     for (; cursor < events.size() && events[cursor].frame <= frame; ++cursor) {
         const InputEvent& e = events[cursor];
         switch (e.kind) {
             case InputEvent::Kind::Touch:
-                Input::pushTouch(e.id, e.phase, e.position);
+                Input::pushTouch(e.id, e.phase, onScreen(e.position));
                 break;
             case InputEvent::Kind::MouseButton:
                 Input::pushMouseButton(e.id, e.down);
                 break;
             case InputEvent::Kind::MousePosition:
-                Input::pushMousePosition(e.position);
+                Input::pushMousePosition(onScreen(e.position));
                 break;
             case InputEvent::Kind::Scroll:
                 Input::pushScroll(e.position);
@@ -126,7 +143,9 @@ void InputRecording::pushFrame(long long frame, size_t& cursor) const {
 }
 
 std::string InputRecording::toText() const {
-    std::string out = fmt::format("{0} {1}\nseed {2}\ncontent {3}\nframes {4}\n", kMagic, kVersion, seed, content, frames);
+    std::string out = fmt::format("{0} {1}\nseed {2}\ncontent {3}\nscreen {4} {5} {6}\nframes {7}\nlines {8}\n", kMagic,
+                                  kVersion, seed, content, screenWidth, screenHeight, screenDpi, frames,
+                                  frameTimes.size() + events.size());
     for (const auto& [from, seconds] : frameTimes) out += fmt::format("dt {0} {1}\n", from, seconds);
     for (const InputEvent& e : events) {
         switch (e.kind) {
@@ -148,17 +167,47 @@ std::string InputRecording::toText() const {
                 break;
         }
     }
+    out += fmt::format("{0}{1:016x}\n", kTrailer, fnv1a(out));
     return out;
 }
 
 InputRecording InputRecording::parse(const std::string& text, const std::string& name) {
     InputRecording rec;
-    std::istringstream in(text);
+    // The body is everything before the trailer, the last line. The header is checked first, so
+    // that a file that is no recording (or one of another version) is told so.
+    const size_t trailerAt = text.size() >= 2 ? text.rfind('\n', text.size() - 2) : std::string::npos;
+    const std::string_view body =
+        trailerAt == std::string::npos ? std::string_view(text) : std::string_view(text).substr(0, trailerAt + 1);
+    std::istringstream in{std::string(body)};
     std::string line;
     int number = 0;
-    bool header = false, haveSeed = false, haveContent = false, haveFrames = false;
+    bool header = false, haveSeed = false, haveContent = false, haveFrames = false, haveScreen = false;
+    long long lines = -1, entries = 0;
     long long lastFrame = 0;
-    constexpr long long kMaxFrames = 1LL << 40;
+    bool checked = false;
+    // Once the header is read: the file must end with a complete trailer whose checksum matches.
+    const auto checkTrailer = [&] {
+        checked = true;
+        const std::string_view last = std::string_view(text).substr(body.size());
+        if (trailerAt == std::string::npos || !last.starts_with(kTrailer) || !text.ends_with('\n'))
+            throw std::runtime_error(fmt::format(
+                "{0}: cut short: the closing \"end\" line with the checksum is missing (record it again)", name));
+        const std::string_view digits = last.substr(kTrailer.size(), last.size() - kTrailer.size() - 1);
+        std::uint64_t sum = 0;
+        bool hex = digits.size() == 16;
+        for (char c : digits) {
+            const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (v < 0) hex = false;
+            sum = sum * 16 + static_cast<std::uint64_t>(v < 0 ? 0 : v);
+        }
+        if (!hex)
+            throw std::runtime_error(
+                fmt::format("{0}: the closing line must be \"end\" and 16 hex digits of the checksum", name));
+        if (sum != fnv1a(body))
+            throw std::runtime_error(fmt::format(
+                "{0}: altered or damaged: the checksum {1:016x} does not match the {2} bytes before it", name, sum,
+                body.size()));
+    };
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -168,20 +217,32 @@ InputRecording InputRecording::parse(const std::string& text, const std::string&
         if (!header) {
             if (key != kMagic) r.fail(fmt::format("not a recording (it must begin with \"{0} {1}\")", kMagic, kVersion));
             const long long v = r.integer("the version", 0, 1000000);
-            if (v != kVersion) r.fail(fmt::format("version {0} cannot be read (this build reads {1})", v, kVersion));
+            if (v != kVersion)
+                r.fail(fmt::format("version {0} cannot be read (this build reads {1}); record it again", v, kVersion));
             r.end();
             header = true;
+            checkTrailer();
             continue;
         }
+        if (lines >= 0) ++entries;
         if (key == "seed") {
             rec.seed = static_cast<std::uint32_t>(r.integer("the seed", 0, 4294967295LL));
             haveSeed = true;
         } else if (key == "content") {
             rec.content = r.word("the content fingerprint");
             haveContent = true;
+        } else if (key == "screen") {
+            rec.screenWidth = static_cast<int>(r.integer("the screen width", 1, 16384));
+            rec.screenHeight = static_cast<int>(r.integer("the screen height", 1, 16384));
+            rec.screenDpi = r.number("the screen dpi");
+            if (rec.screenDpi < 0 || rec.screenDpi > 10000) r.fail("the screen dpi must be 0 (unknown) to 10000");
+            haveScreen = true;
         } else if (key == "frames") {
             rec.frames = r.integer("the frame count", 0, kMaxFrames);
             haveFrames = true;
+        } else if (key == "lines") {
+            if (lines >= 0) r.fail("the line count is given twice");
+            lines = r.integer("the line count", 0, static_cast<long long>(kMaxBytes));
         } else if (key == "dt") {
             const long long from = r.integer("the frame", 0, kMaxFrames);
             const float seconds = r.number("the frame time");
@@ -231,9 +292,18 @@ InputRecording InputRecording::parse(const std::string& text, const std::string&
         r.end();
     }
     if (!header) throw std::runtime_error(fmt::format("{0}: empty, not a recording", name));
-    const char* missing = !haveSeed ? "seed" : !haveContent ? "content" : !haveFrames ? "frames" : nullptr;
+    if (!checked) checkTrailer();
+    const char* missing = !haveSeed      ? "seed"
+                          : !haveContent ? "content"
+                          : !haveScreen  ? "screen"
+                          : !haveFrames  ? "frames"
+                          : lines < 0    ? "lines"
+                                         : nullptr;
     if (missing) throw std::runtime_error(fmt::format("{0}: the \"{1}\" entry is missing", name, missing));
     if (rec.frameTimes.empty()) throw std::runtime_error(fmt::format("{0}: the \"dt\" entry is missing", name));
+    if (entries != lines)
+        throw std::runtime_error(fmt::format("{0}: {1} entry lines where the header says {2}: lines are missing or added",
+                                             name, entries, lines));
     if (!rec.events.empty() && rec.events.back().frame >= rec.frames)
         throw std::runtime_error(fmt::format("{0}: an event at frame {1} lies past the {2} frames recorded", name,
                                              rec.events.back().frame, rec.frames));
@@ -241,18 +311,13 @@ InputRecording InputRecording::parse(const std::string& text, const std::string&
 }
 
 InputRecording InputRecording::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(fmt::format("{0}: cannot be read", file.string()));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.string());
+    return parse(FileSystem::readText(file, kMaxBytes), file.string());
 }
 
 void InputRecording::save(const std::filesystem::path& file) const {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << toText();
-    out.flush();
-    if (!out) throw std::runtime_error(fmt::format("{0}: the recording cannot be written", file.string()));
+    AtomicWrite how;
+    how.makeFolder = false;
+    FileSystem::writeAtomic(file, toText(), how);
 }
 
 std::string contentFingerprint(const std::filesystem::path& assetsDir) {

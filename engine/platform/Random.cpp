@@ -27,9 +27,15 @@ Random::State stateFromSeed(std::uint64_t seed) {
     return st;
 }
 
-struct RandomState : RuntimeModule {
-    Random::State st =
-        stateFromSeed((static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
+std::uint64_t freshSeed() {
+    return (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+}
+
+// The cosmetic stream's seed is derived from the same seed, apart from the gameplay stream's.
+constexpr std::uint64_t kCosmeticSalt = 0xC05E71C5A17ull << 20;
+
+struct Generator {
+    Random::State st = stateFromSeed(freshSeed());
 
     std::uint32_t next() {
         auto& s = st.s;
@@ -48,13 +54,38 @@ struct RandomState : RuntimeModule {
         return static_cast<float>(next() & kMask) / static_cast<float>(kMask);
     }
     float signedUnit() { return unit() * 2.0f - 1.0f; }
+    int range(int min, int maxExclusive) {
+        if (maxExclusive <= min) return min;
+        const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - min);
+        // Rejection keeps every value equally likely.
+        const std::uint64_t limit = (std::uint64_t{1} << 32) - ((std::uint64_t{1} << 32) % span);
+        std::uint64_t r;
+        do {
+            r = next();
+        } while (r >= limit);
+        return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(r % span));
+    }
+    float range(float min, float maxInclusive) {
+        const float t = unit();
+        return t >= 1.0f ? maxInclusive : min + (maxInclusive - min) * t;
+    }
 };
 
-RandomState& gen() { return Runtime::current().module<RandomState>(); }
+struct RandomState : RuntimeModule {
+    Generator gameplay;
+    Generator cosmetic;
+};
+
+Generator& gen() { return Runtime::current().module<RandomState>().gameplay; }
+Generator& cosmeticGen() { return Runtime::current().module<RandomState>().cosmetic; }
 
 }  // namespace
 
-void Random::initState(int seed) { gen().st = stateFromSeed(static_cast<std::uint32_t>(seed)); }
+void Random::initState(int seed) {
+    auto& m = Runtime::current().module<RandomState>();
+    m.gameplay.st = stateFromSeed(static_cast<std::uint32_t>(seed));
+    m.cosmetic.st = stateFromSeed(static_cast<std::uint32_t>(seed) ^ kCosmeticSalt);
+}
 
 Random::State Random::state() { return gen().st; }
 
@@ -66,23 +97,15 @@ void Random::setState(const State& state) {
 
 float Random::value() { return gen().unit(); }
 
-int Random::range(int min, int maxExclusive) {
-    if (maxExclusive <= min) return min;
-    auto& g = gen();
-    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - min);
-    // Rejection keeps every value equally likely.
-    const std::uint64_t limit = (std::uint64_t{1} << 32) - ((std::uint64_t{1} << 32) % span);
-    std::uint64_t r;
-    do {
-        r = g.next();
-    } while (r >= limit);
-    return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(r % span));
-}
+int Random::range(int min, int maxExclusive) { return gen().range(min, maxExclusive); }
 
-float Random::range(float min, float maxInclusive) {
-    const float t = gen().unit();
-    return t >= 1.0f ? maxInclusive : min + (maxInclusive - min) * t;
-}
+float Random::range(float min, float maxInclusive) { return gen().range(min, maxInclusive); }
+
+float CosmeticRandom::value() { return cosmeticGen().unit(); }
+
+int CosmeticRandom::range(int min, int maxExclusive) { return cosmeticGen().range(min, maxExclusive); }
+
+float CosmeticRandom::range(float min, float maxInclusive) { return cosmeticGen().range(min, maxInclusive); }
 
 Vector2 Random::insideUnitCircle() {
     auto& g = gen();

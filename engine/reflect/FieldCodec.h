@@ -37,6 +37,8 @@ Object* readReference(const Value& v, ReadContext& ctx);
 // For Ref<T> to a component: a reference to a scene object reads as its first T.
 template <class T>
 T* castReference(Object* o);
+// Whether the reference `o` read as `t` through its object, `o` being a component.
+bool isOtherComponent(const Object* o, const Object* t);
 // Plain registered records.
 const TypeInfo* structInfo(std::type_index type);
 // The values an enumeration may hold when it was registered with ENGINE_ENUM, else nullptr.
@@ -258,6 +260,12 @@ struct FieldCodec<Ref<T>> {
         if (!t)
             detail::fieldError(
                 fmt::format("the referenced object '{0}' is not a {1}", o->name(), TypeNames::of(typeid(T))));
+        // A component named where its object is meant reads as that object, but is most often a
+        // reference to the wrong entry.
+        if (detail::isOtherComponent(o, t))
+            ctx.warning(ctx.currentField,
+                        fmt::format("\"$ref\" names a {0} where a {1} is expected; its object '{2}' is used",
+                                    o->typeName(), TypeNames::of(typeid(T)), t->name()));
         r.reset(t);
     }
 };

@@ -248,6 +248,8 @@ Value parse(std::string_view text, std::string_view sourceName) {
         if (sourceName.empty()) return ParseError(fmt::format("malformed JSON: {0}", what));
         return ParseError(fmt::format("{0}: malformed JSON: {1}", sourceName, what));
     };
+    // A UTF-8 byte-order mark (some editors write one) is no part of the document.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (tooDeep(text)) throw error(fmt::format("nested deeper than {0} levels", kMaxDepth));
     // A NUL byte can appear nowhere in JSON text; some readers stop at it and ignore the rest.
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos)

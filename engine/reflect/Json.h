@@ -16,7 +16,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses one JSON document. Invalid UTF-8, trailing content and malformed text throw ParseError.
+// Parses one JSON document; a leading UTF-8 byte-order mark is skipped. Invalid UTF-8, trailing
+// content and malformed text throw ParseError.
 Value parse(std::string_view text, std::string_view sourceName = {});
 std::string write(const Value& v);
 // Indented text, for files people edit.

@@ -168,6 +168,10 @@ Object* readReference(const Value& v, ReadContext& ctx) {
     fieldError("a reference needs \"$ref\", \"$asset\" or \"instanceID\"");
 }
 
+bool isOtherComponent(const Object* o, const Object* t) {
+    return o != t && dynamic_cast<const Component*>(o) != nullptr;
+}
+
 const TypeInfo* structInfo(std::type_index type) { return TypeRegistry::instance().find(type); }
 
 namespace {
@@ -210,12 +214,19 @@ void readStruct(const TypeInfo& info, void* obj, const Value& v, ReadContext& ct
     if (!v.isObject()) fieldTypeError("an object", v);
     for (const auto& [key, member] : v.members()) {
         const FieldInfo* f = info.findField(key);
-        if (!f) continue;
+        if (!f) {
+            ctx.warning(key, fmt::format("{0} has no field '{1}'; the value is ignored", info.name(), key));
+            continue;
+        }
+        const std::string_view outer = ctx.currentField;
+        ctx.currentField = key;
         try {
             f->set(obj, member, ctx);
         } catch (const std::exception& e) {
+            ctx.currentField = outer;
             throw FieldError(fmt::format("field '{0}': {1}", key, e.what()));
         }
+        ctx.currentField = outer;
     }
 }
 

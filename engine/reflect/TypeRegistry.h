@@ -38,6 +38,12 @@ public:
     // outlives the run: an authored identifier (> 0) names the same object at every launch, a
     // run-time one (< 0) names nothing (it reads as empty).
     virtual Object* resolveInstanceId(InstanceId id);
+    // Content that reads but is most likely a mistake: a field the type does not have, a
+    // reference that names another kind of object than the field holds. `field` is the field's
+    // name. Ignored unless the reader reports it (scene, template and data-asset files do).
+    virtual void warning(std::string_view /*field*/, const std::string& /*text*/) {}
+    // The field being read (set while a field of a record is read), for warnings from below it.
+    std::string_view currentField;
 };
 
 // Names references while writing.

@@ -62,7 +62,7 @@ namespace {
 // The next clip of a set: random, or the one at `index`, which then moves on.
 engine::AudioClip* pick(const std::vector<engine::Ref<engine::AudioClip>>& set, bool random, int& index) {
     const int n = static_cast<int>(set.size());
-    if (random) return set[static_cast<size_t>(engine::Random::range(0, n))].get();
+    if (random) return set[static_cast<size_t>(engine::CosmeticRandom::range(0, n))].get();
     index = std::clamp(index, 0, n - 1);
     engine::AudioClip* c = set[static_cast<size_t>(index)].get();
     index = (index + 1) % n;

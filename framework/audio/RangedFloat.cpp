@@ -8,7 +8,7 @@
 namespace Telvo {
 
 float RangedFloat::random() const {
-    return engine::Random::range(std::min(minValue, maxValue), std::max(minValue, maxValue));
+    return engine::CosmeticRandom::range(std::min(minValue, maxValue), std::max(minValue, maxValue));
 }
 
 void RangedFloat::reflect(engine::TypeBuilder<RangedFloat>& t) {

@@ -17,7 +17,7 @@ struct RangedFloat {
     RangedFloat(float v) : minValue(v), maxValue(v) {}  // NOLINT: converts like a number
     RangedFloat(float min, float max) : minValue(min), maxValue(max) {}
 
-    // Uniform between the two ends (both included).
+    // Uniform between the two ends (both included), from the cosmetic random stream.
     [[nodiscard]] float random() const;
 
     friend bool operator==(const RangedFloat&, const RangedFloat&) = default;

@@ -10,12 +10,12 @@ bool FakeLoading::isReady() {
     const float now = engine::Time::time();
     if (now < _lastTime + _waitForSec) return false;
     _lastTime = now;
-    _waitForSec = _currentRatio <= 0.8f ? 0.0f : engine::Random::range(0.016f, 0.05f);
+    _waitForSec = _currentRatio <= 0.8f ? 0.0f : engine::CosmeticRandom::range(0.016f, 0.05f);
     return true;
 }
 
 float FakeLoading::randomStep() const {
-    return _currentRatio <= 0.5f ? engine::Random::range(0.1f, 0.15f) : engine::Random::range(0.01f, 0.03f);
+    return _currentRatio <= 0.5f ? engine::CosmeticRandom::range(0.1f, 0.15f) : engine::CosmeticRandom::range(0.01f, 0.03f);
 }
 
 float FakeLoading::getFakePercentage() {

@@ -1,12 +1,13 @@
 #include "tools/levelgen/LevelDescription.h"
 
+#include "engine/platform/FileSystem.h"
+#include "engine/reflect/Json.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 
 namespace levelgen {
@@ -102,9 +103,17 @@ int LevelDescription::priceOf(const Cell& c) const {
 
 LevelDescription parse(const std::string& text, const std::string& file) {
     const Reader r(file);
+    // The game's own strict reading first: one document and nothing after it (a NUL byte would
+    // otherwise end the text early and hide what follows), no absurd nesting, a byte-order mark
+    // skipped.
+    try {
+        (void)engine::json::parse(text, file);
+    } catch (const engine::json::ParseError& e) {
+        throw std::runtime_error(fmt::format("{0}: not valid JSON: {1}", file, e.what()));
+    }
     json doc;
     try {
-        doc = json::parse(text);
+        doc = json::parse(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
     } catch (const json::parse_error& e) {
         throw std::runtime_error(fmt::format("{0}: not valid JSON: {1}", file, e.what()));
     }
@@ -147,6 +156,7 @@ LevelDescription parse(const std::string& text, const std::string& file) {
         r.fail("tufts.perPiece", "must be [fewest, most] with 1 <= fewest <= most <= 200");
     d.regrowShare = r.number(tufts, "tufts.", "regrowShare", 0, 1);
     const json& kinds = r.array(tufts, "tufts.", "kinds", 1);
+    if (kinds.size() > kMaxTuftKinds) r.fail("tufts.kinds", fmt::format("must hold at most {0} kinds", kMaxTuftKinds));
     for (size_t i = 0; i < kinds.size(); ++i) {
         const std::string path = fmt::format("tufts.kinds[{0}].", i);
         if (!kinds[i].is_object()) r.fail(path.substr(0, path.size() - 1), "must be an object");
@@ -154,12 +164,27 @@ LevelDescription parse(const std::string& text, const std::string& file) {
             {r.number(kinds[i], path, "cutSeconds", 0.05f, 5.0f), r.number(kinds[i], path, "size", 0.2f, 3.0f)});
     }
 
+    // What stands on each piece, so that a second building there is found at once (a description
+    // of any length is read in linear time, and no piece holds two buildings).
+    std::vector<std::string> placed(static_cast<size_t>(d.columns * d.rows));
+    const auto place = [&](const Cell& c, const std::string& entry) {
+        std::string& here = placed[static_cast<size_t>(c.row * d.columns + c.column)];
+        if (!here.empty())
+            r.fail(entry + "piece", fmt::format("[{0}, {1}] already holds {2}; a piece holds one building", c.column,
+                                                c.row, here));
+        here = entry.substr(0, entry.size() - 1);
+    };
+    const json& upgrades = r.object(doc, "", "upgrades");
+    d.upgradePiece = r.cell(r.member(upgrades, "upgrades.", "piece"), "upgrades.piece", d.columns, d.rows);
+    place(d.upgradePiece, "upgrades.");
+
     const json& shops = r.array(doc, "", "shops", 1);
     for (size_t i = 0; i < shops.size(); ++i) {
         const std::string path = fmt::format("shops[{0}].", i);
         if (!shops[i].is_object()) r.fail(path.substr(0, path.size() - 1), "must be an object");
         Shop s;
         s.piece = r.cell(r.member(shops[i], path, "piece"), path + "piece", d.columns, d.rows);
+        place(s.piece, path);
         s.price = r.integer(shops[i], path, "price", 1, 100000);
         s.interval = r.number(shops[i], path, "interval", 0.05f, 10.0f);
         d.shops.push_back(s);
@@ -170,11 +195,10 @@ LevelDescription parse(const std::string& text, const std::string& file) {
         if (!sites[i].is_object()) r.fail(path.substr(0, path.size() - 1), "must be an object");
         BuildingSite b;
         b.piece = r.cell(r.member(sites[i], path, "piece"), path + "piece", d.columns, d.rows);
+        place(b.piece, path);
         b.blocks = r.integer(sites[i], path, "blocks", 1, 500);
         d.buildingSites.push_back(b);
     }
-    const json& upgrades = r.object(doc, "", "upgrades");
-    d.upgradePiece = r.cell(r.member(upgrades, "upgrades.", "piece"), "upgrades.piece", d.columns, d.rows);
     d.blade = upgradeRow(r, upgrades, "blade");
     d.carriage = upgradeRow(r, upgrades, "carriage");
     d.speed = upgradeRow(r, upgrades, "speed");
@@ -194,11 +218,13 @@ LevelDescription parse(const std::string& text, const std::string& file) {
 }
 
 LevelDescription parseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(fmt::format("{0}: cannot be read", path));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path);
+    std::string text;
+    try {
+        text = engine::FileSystem::readText(path, kMaxDescriptionBytes);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(fmt::format("{0}: cannot be read: {1}", path, e.what()));
+    }
+    return parse(text, path);
 }
 
 }  // namespace levelgen

@@ -66,8 +66,16 @@ struct LevelDescription {
     [[nodiscard]] bool isStartPiece(const Cell& c) const;
 };
 
-// Reads a description; throws std::runtime_error "<file>: <field>: <what is wrong>".
+// Largest description read: a level's is a few kilobytes.
+inline constexpr std::uintmax_t kMaxDescriptionBytes = 1024 * 1024;
+// Most tuft kinds a level may have.
+inline constexpr size_t kMaxTuftKinds = 16;
+
+// Reads a description (strict JSON: one document, nothing after it); throws std::runtime_error
+// "<file>: <field>: <what is wrong>". A piece holds one building at most: a second shop, building
+// site or the upgrade building on a taken piece is refused, naming both entries.
 LevelDescription parse(const std::string& text, const std::string& file);
+// Reads the file through the guarded reader (regular files only, at most kMaxDescriptionBytes).
 LevelDescription parseFile(const std::string& path);
 
 }  // namespace levelgen

@@ -1,9 +1,13 @@
 // levelgen: turns the level descriptions (assets/levels/*.json) into their scenes, meshes and
 // materials, and writes the build list. With --check it writes nothing and fails when a file on
-// disk differs from what the descriptions give.
+// disk differs from what the descriptions give, or when the content, read as the game reads it,
+// fails to load or draws a content warning.
 
 #include "tools/levelgen/LevelDescription.h"
 #include "tools/levelgen/LevelScene.h"
+
+#include "engine/assets/ContentCheck.h"
+#include "engine/core/Runtime.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -109,6 +113,19 @@ int main(int argc, char** argv) {
     if (check && differing) {
         std::fprintf(stderr, "%d generated file(s) are out of date: run the levelgen target\n", differing);
         return 1;
+    }
+    // The content as the game reads it: a field no component has, a reference to the wrong kind
+    // of object, loads but is a mistake all the same.
+    if (check) {
+        engine::RuntimeOptions ro;
+        ro.assetsDir = root;
+        engine::Runtime rt(ro);
+        const std::vector<std::string> problems = engine::checkContent();
+        for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+        if (!problems.empty()) {
+            std::fprintf(stderr, "%zu problem(s) in the content of %s\n", problems.size(), root.string().c_str());
+            return 1;
+        }
     }
     std::printf("levelgen: %zu levels, %zu files %s\n", levels.size(), out.size(), check ? "checked" : "written");
     return 0;

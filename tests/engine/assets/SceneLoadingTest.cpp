@@ -1,3 +1,5 @@
+#include "engine/assets/ContentCheck.h"
+#include "engine/assets/ContentWarnings.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Scenes.h"
 #include "engine/core/Runtime.h"
@@ -238,6 +240,41 @@ TEST_F(SceneLoadingTest, BadContentNamesFileObjectAndField) {
         EXPECT_EQ(op->scene(), nullptr);
         EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
     }
+}
+
+// Mistakes that still load: a field the component or asset does not have, a "$ref" to a component
+// where an object is meant. Each is warned about once per file and field, however many instances
+// a template has, with the file, object, component and field; checkContent lists them. A UTF-8
+// byte-order mark in front of a file is no mistake.
+TEST_F(SceneLoadingTest, ContentMistakesThatLoadAreWarnedOncePerFileAndField) {
+    assets.write("templates/W.json",
+                 "\xEF\xBB\xBF" R"({"objects":[{"id":1,"name":"W","components":[{"type":"Probe","fields":)"
+                 R"({"value":1,"noSuchField":3}}]}]})");
+    assets.write("data/Odd.json", R"({"type":"Settings","fields":{"level":1,"levle":2}})");
+    const char* scene = R"({"objects":[
+      {"id":1,"template":"templates/W"},{"id":2,"template":"templates/W"},
+      {"id":3,"name":"X","components":[{"type":"Probe","id":4,"fields":{"other":{"$ref":6},"peer":{"$ref":6}}}]},
+      {"id":5,"name":"Y","components":[{"type":"Probe","id":6,"fields":{"other":{"$ref":5}}}]}]})";
+    LogCapture capture;
+    auto op = Scenes::loadFromText(scene, "scenes/W.json");
+    rt->tick(0.016f);
+    ASSERT_TRUE(op->isDone());
+    ASSERT_NE(op->scene(), nullptr) << op->error();
+    ASSERT_NE(Resources::load<Settings>("data/Odd"), nullptr);
+    EXPECT_EQ(Resources::load<Settings>("data/Odd")->level, 1);
+    const std::vector<std::string> expected = {
+        "[Content] templates/W: object 'W' (id 1), component 'Probe', field 'noSuchField': Probe has no field "
+        "'noSuchField'; the value is ignored",
+        "[Content] scenes/W.json: object 'X' (id 3), component 'Probe', field 'other': \"$ref\" names a Probe where "
+        "a SceneObject is expected; its object 'Y' is used",
+        "[Content] data/Odd: asset 'Settings', field 'levle': Settings has no field 'levle'; the value is ignored",
+    };
+    EXPECT_EQ(capture.texts(LogLevel::Warning), expected);
+    EXPECT_EQ(ContentWarnings::all(), expected);
+    EXPECT_TRUE(capture.texts(LogLevel::Error).empty());
+    // The whole folder: the two files of the fixture above that are read by path, again once each.
+    const auto problems = checkContent();
+    EXPECT_EQ(problems, expected);
 }
 
 TEST_F(SceneLoadingTest, TemplatesThatIncludeThemselvesAreReportedWithTheChain) {

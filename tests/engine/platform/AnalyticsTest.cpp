@@ -50,6 +50,18 @@ TEST_F(AnalyticsTest, RecordsLocallyInTheLogTheFileAndMemory) {
     EXPECT_EQ(stamp, events[0].timestamp);
 }
 
+TEST_F(AnalyticsTest, ALinkedLogIsRefusedOnceAndEventsStayInMemory) {
+    testing_support::TempDir outside;
+    const auto decoy = outside.write("decoy.log", "decoy\n");
+    std::filesystem::create_symlink(decoy, dataDir.path() / Analytics::kFileName);
+    LogCapture log;
+    Analytics::initialize();
+    Analytics::logEvent("level_start");
+    EXPECT_EQ(readFile(decoy), "decoy\n");
+    EXPECT_EQ(log.countContaining("analytics.log is a symbolic link, not a regular file"), 1);
+    EXPECT_EQ(Analytics::events().size(), 2u);
+}
+
 TEST_F(AnalyticsTest, RefusesEventsItCannotRecord) {
     EXPECT_THROW(Analytics::logEvent(""), std::invalid_argument);
     EXPECT_THROW(Analytics::logEvent("x", Value(3)), std::invalid_argument);

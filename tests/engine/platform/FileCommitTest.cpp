@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <stdexcept>
 
@@ -258,6 +259,36 @@ TEST(FileCommitTest, NothingIsReplacedWhenOneTargetCannotBe) {
     EXPECT_FALSE(fs::exists(dir.path() / "savedata/A.sdata.tmp"));
     EXPECT_THROW(c.add("../outside", "x"), std::invalid_argument);
     EXPECT_THROW(c.add("/etc/passwd", "x"), std::invalid_argument);
+}
+
+}  // namespace
+
+namespace {
+
+// Odd things where journals and temporaries go: each is reported once by name, temporaries of any
+// kind are swept (never opened), and the saved file stays as it was.
+TEST(FileCommitTest, RecoveryReportsOddJournalsAndSweepsOddTemporaries) {
+    TempDir dir;
+    const fs::path saved = dir.write("savedata/DataSO_0.sdata", "saved");
+    const fs::path decoy = dir.write("outside/decoy", "decoy");
+    dir.write("commit.journal-1", "garbage, not a journal");
+    ASSERT_EQ(::mkfifo((dir.path() / "commit.journal-2").c_str(), 0644), 0);
+    fs::create_directory(dir.path() / "commit.journal-3");
+    ASSERT_EQ(::mkfifo((dir.path() / "savedata/DataSO_0.sdata.c4.tmp").c_str(), 0644), 0);
+    fs::create_symlink(decoy, dir.path() / "savedata/DataSO_1.sdata.tmp");
+
+    LogCapture log;
+    const auto r = FileCommit::recover(dir.path(), {"savedata"});
+    EXPECT_EQ(r.rolledForward, 0);
+    EXPECT_EQ(r.temporariesRemoved, 2);
+    for (const char* name : {"commit.journal-1 is not a complete journal", "commit.journal-2 is not a regular file",
+                             "commit.journal-3 is not a regular file", "DataSO_0.sdata.c4.tmp, which was not a regular",
+                             "DataSO_1.sdata.tmp, which was not a regular"})
+        EXPECT_EQ(log.countContaining(name), 1) << name;
+    EXPECT_FALSE(fs::exists(dir.path() / "savedata/DataSO_0.sdata.c4.tmp"));
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "savedata/DataSO_1.sdata.tmp"));
+    EXPECT_EQ(readFile(saved), "saved");
+    EXPECT_EQ(readFile(decoy), "decoy");
 }
 
 }  // namespace

@@ -22,6 +22,24 @@ std::string drawAll() {
                        q.w, q.x);
 }
 
+// Cosmetics (the loading bar, audio pickers) draw from their own stream: however many of them a
+// frame makes, the gameplay sequence stays the same, and the cosmetic stream repeats with the seed.
+TEST_F(RandomTest, CosmeticDrawsNeverShiftTheGameplayStream) {
+    Random::initState(7);
+    std::vector<std::string> plain;
+    for (int i = 0; i < 10; ++i) plain.push_back(drawAll());
+    Random::initState(7);
+    std::vector<float> cosmetic;
+    for (int i = 0; i < 10; ++i) {
+        for (int k = 0; k <= i; ++k) cosmetic.push_back(CosmeticRandom::range(0.1f, 0.15f));
+        (void)CosmeticRandom::range(0, 3);
+        EXPECT_EQ(drawAll(), plain[static_cast<size_t>(i)]) << i;
+    }
+    Random::initState(7);
+    EXPECT_EQ(CosmeticRandom::range(0.1f, 0.15f), cosmetic[0]);
+    EXPECT_NE(CosmeticRandom::value(), Random::value());
+}
+
 TEST_F(RandomTest, EqualSeedsGiveEqualSequencesAndTheStateReplays) {
     Random::initState(42);
     std::vector<std::string> first;

@@ -1,3 +1,4 @@
+#include "engine/assets/ContentCheck.h"
 #include "engine/assets/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -43,6 +44,13 @@ TEST_F(GeneratedLevels, EveryLevelLoadsCleanlyWithOneSetOfStartUpObjects) {
     }
     EXPECT_TRUE(log.texts(engine::LogLevel::Error).empty()) << log.texts(engine::LogLevel::Error).front();
     EXPECT_TRUE(log.texts(engine::LogLevel::Warning).empty()) << log.texts(engine::LogLevel::Warning).front();
+}
+
+// Every scene, template and data asset that ships loads without an error or a content warning
+// (a field no component has, a reference to the wrong kind of object).
+TEST_F(GeneratedLevels, TheShippedContentReadsWithoutAWarning) {
+    const std::vector<std::string> problems = engine::checkContent();
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 }  // namespace generated_levels_test

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
 #include <string>
 
 namespace levelgen_test {
@@ -72,6 +75,72 @@ TEST(LevelDescription, BadFieldsNameTheFileAndTheField) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
     }
+}
+
+// Text that is not exactly one document, and placements no level can have: refused with the file
+// and the entry, before anything is generated.
+TEST(LevelDescription, JunkAfterTheDocumentAndDoubledPiecesAreRefused) {
+    nlohmann::json doc = nlohmann::json::parse(kValid);
+    auto twoShops = doc;
+    twoShops["shops"].push_back({{"piece", {1, 0}}, {"price", 4}, {"interval", 1.0}});
+    auto siteOnShop = doc;
+    siteOnShop["buildingSites"].push_back({{"piece", {1, 0}}, {"blocks", 5}});
+    auto shopOnUpgrades = doc;
+    shopOnUpgrades["shops"][0]["piece"] = {2, 0};
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {std::string(kValid) + std::string(1, '\0') + "junk", "levels/L.json: not valid JSON: levels/L.json: malformed JSON: a NUL byte"},
+        {std::string(kValid) + "{}", "levels/L.json: not valid JSON"},
+        {twoShops.dump(), "levels/L.json: shops[1].piece: [1, 0] already holds shops[0]; a piece holds one building"},
+        {siteOnShop.dump(), "levels/L.json: buildingSites[1].piece: [1, 0] already holds shops[0]"},
+        {shopOnUpgrades.dump(), "levels/L.json: shops[0].piece: [2, 0] already holds upgrades"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            levelgen::parse(c.text, "levels/L.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+    // A byte-order mark in front is no fault.
+    EXPECT_EQ(levelgen::parse("\xEF\xBB\xBF" + std::string(kValid), "levels/L.json").number, 2);
+}
+
+// However many shops a description lists, reading it stops at the first piece that holds two:
+// 100,000 shops are refused at once rather than read (and generated) in square time.
+TEST(LevelDescription, AHugeListOfShopsIsRefusedAtTheFirstDoubledPiece) {
+    nlohmann::json doc = nlohmann::json::parse(kValid);
+    doc["shops"] = nlohmann::json::array();
+    for (int i = 0; i < 100000; ++i) doc["shops"].push_back({{"piece", {i % 4, 2}}, {"price", 4}, {"interval", 1.0}});
+    try {
+        levelgen::parse(doc.dump(), "levels/L.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("shops[4].piece: [0, 2] already holds shops[0]"), std::string::npos)
+            << e.what();
+    }
+}
+
+// The file is read the guarded way: a FIFO or a device in its place is refused at once.
+TEST(LevelDescription, AFileThatIsNotARegularFileIsRefusedWithoutBlocking) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("levelgen-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto fifo = dir / "Level1.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string path : {fifo.string(), std::string("/dev/zero")}) {
+        try {
+            levelgen::parseFile(path);
+            ADD_FAILURE() << path << " accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(LevelScene, TheSameDescriptionGivesTheSameBytesAndTheSeedMovesTheTufts) {

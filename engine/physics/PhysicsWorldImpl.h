@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -57,6 +58,12 @@ struct ColliderRec {
     int freshHead = -1;           // its last pair new at that step, as `lo` (in Impl::fresh)
     const std::uint32_t* layerMasks = nullptr;  // the world's collision matrix
     BodyRec* body = nullptr;                    // the body it is part of, or nullptr (static)
+    // Collider::attachedRigidbody(), as found when the counts of bodies made or destroyed and of
+    // re-parentings were these (see attachedBodyOf).
+    Rigidbody* attached = nullptr;
+    std::uint32_t attachedLifetimes = 0;
+    std::uint32_t attachedParents = 0;
+    bool attachedKnown = false;
     Vector3 scale{1};                           // lossy scale the shape was built for
     bool meshDirty = true;
     bool hullWarned = false;
@@ -244,6 +251,21 @@ inline ColliderRec* resolve(const btCollisionObject* o, int index) {
     return nullptr;
 }
 
+// The Rigidbody on the collider's object or a parent (Collider::attachedRigidbody), as the walk up
+// the hierarchy found it, kept until bodies are made or destroyed or any object changes parents.
+inline Rigidbody* attachedBodyOf(ColliderRec& r) {
+    const std::uint32_t lifetimes = Rigidbody::s_lifetimes_, parents = Transform::parentChanges();
+    if (!r.attachedKnown || r.attachedLifetimes != lifetimes || r.attachedParents != parents) {
+        r.attached = nullptr;
+        for (const SceneObject* o = r.object; o && !r.attached; o = o->parent())
+            r.attached = o->getComponent<Rigidbody>();
+        r.attachedLifetimes = lifetimes;
+        r.attachedParents = parents;
+        r.attachedKnown = true;
+    }
+    return r.attached;
+}
+
 // A root's world position is its local one: read without building its world matrix.
 inline Vector3 worldPositionOf(const Transform& t) { return t.parent() ? t.position() : t.localPosition(); }
 
@@ -414,16 +436,18 @@ struct PhysicsWorld::Impl {
 
     Vector3 velocityOf(const ColliderRec& r, Phase phase) const;
 
-    // Calls fn on each active and enabled component of obj, as the object was when the call
-    // began. Calls nest (a handler may end other pairs).
+    // Calls fn on each active and enabled component of obj that overrides `hook` (HookBits), as
+    // the object was when the call began. Calls nest (a handler may end other pairs).
     template <class F>
-    void callComponents(SceneObject& obj, F&& fn) {
+    void callComponents(SceneObject& obj, std::uint32_t hook, F&& fn) {
         const auto& list = obj.components();
         if (inFrame && list.size() <= kCalledOnStack) {
             Component* called[kCalledOnStack];
             const size_t n = list.size();
-            for (size_t i = 0; i < n; ++i) called[i] = list[i].get();
-            for (size_t i = 0; i < n; ++i) {
+            size_t m = 0;
+            for (size_t i = 0; i < n; ++i)
+                if (list[i]->hooks() & hook) called[m++] = list[i].get();
+            for (size_t i = 0; i < m; ++i) {
                 Component* c = called[i];
                 if (!c->isActiveAndEnabled()) continue;  // false once destroyed
                 callOne(*c, fn);
@@ -431,7 +455,8 @@ struct PhysicsWorld::Impl {
             return;
         }
         const size_t first = cells.size();
-        for (const auto& c : obj.components()) cells.push_back(c->liveness());
+        for (const auto& c : obj.components())
+            if (c->hooks() & hook) cells.push_back(c->liveness());
         const size_t end = cells.size();
         for (size_t i = first; i < end; ++i) {
             auto* c = static_cast<Component*>(cells[i]->target);

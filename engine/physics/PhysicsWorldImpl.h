@@ -255,7 +255,10 @@ inline ColliderRec* resolve(const btCollisionObject* o, int index) {
 // the hierarchy found it, kept until bodies are made or destroyed or any object changes parents.
 inline Rigidbody* attachedBodyOf(ColliderRec& r) {
     const std::uint32_t lifetimes = Rigidbody::s_lifetimes_, parents = Transform::parentChanges();
-    if (!r.attachedKnown || r.attachedLifetimes != lifetimes || r.attachedParents != parents) {
+    // (Counts first: a body destroyed and freed bumped them. One destroyed but not freed yet is
+    // still readable.)
+    if (!r.attachedKnown || r.attachedLifetimes != lifetimes || r.attachedParents != parents ||
+        (r.attached && r.attached->isDestroyed())) {
         r.attached = nullptr;
         for (const SceneObject* o = r.object; o && !r.attached; o = o->parent())
             r.attached = o->getComponent<Rigidbody>();

@@ -179,18 +179,35 @@ struct LayeredDispatcher final : btCollisionDispatcher {
     bool layersAllMeet = true;
 };
 
-// The same for objects that are one collider each (compounds are filtered child by child above).
+// Whether a trigger call about this collider would reach a component: of its object, or of its
+// body's object. (The objects' hook bits only ever grow, so a pair skipped here is tested again
+// as soon as a handler comes.)
+constexpr std::uint32_t kTriggerHookBits = kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit;
+inline bool triggerHeard(const ColliderRec& r) {
+    std::uint32_t hooks = r.object->componentHooks();
+    if (r.body) hooks |= r.body->object->componentHooks();
+    return (hooks & kTriggerHookBits) != 0;
+}
+
+// The same for objects that are one collider each (compounds are filtered child by child above),
+// and trigger pairs whose calls nobody would receive are not tested at all: a trigger pushes
+// nothing, so an overlap nobody hears of is not worth its narrow phase (a trigger of the
+// vehicle over a terrain mesh costs as much as a body resting on it).
 inline void layeredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                          const btDispatcherInfo& info) {
-    if (static_cast<const LayeredDispatcher&>(dispatcher).layersAllMeet) {
-        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-        return;
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool allMeet = static_cast<const LayeredDispatcher&>(dispatcher).layersAllMeet;
+    const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+                          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    if (trigger || !allMeet) {
+        const ColliderRec* a = soleCollider(o0);
+        const ColliderRec* b = soleCollider(o1);
+        if (a && b) {
+            if (!allMeet && !layersMeet(*a, *b)) return;
+            if (trigger && !triggerHeard(*a) && !triggerHeard(*b)) return;
+        }
     }
-    const ColliderRec* a =
-        soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-    const ColliderRec* b =
-        soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    if (a && b && !layersMeet(*a, *b)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 

@@ -4,6 +4,8 @@
 
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
+#include "engine/physics/PhysicsWorld.h"
+
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -63,6 +65,22 @@ TEST_F(ContactDeliveryTest, StayCallsReachTheComponentsThatHandleThemAndPointsMa
     ASSERT_GE(seen.contactCount(), 1);
     EXPECT_NEAR(seen.getContact(0).normal.y, -1.0f, 1e-3f);
     EXPECT_EQ(seen.getContact(0).thisCollider, ground.getComponent<BoxCollider>());
+}
+
+// A trigger overlap that no component on either side hears of is not tested; it is found (and
+// entered) once a handler comes.
+TEST_F(ContactDeliveryTest, ATriggerPairNobodyHearsOfIsFoundOnceAHandlerComes) {
+    SceneObject& zone = box("Zone", {0, 0, 0}, Vector3(4, 1, 4), true);
+    SceneObject& mover = box("Mover", {0, 0.5f, 0});
+    body(mover, true);
+    steps(2);
+    PhysicsWorld& world = rt->module<PhysicsWorld>();
+    EXPECT_EQ(world.pairCount(), 0);
+    auto& log = mover.addComponent<Recorder>();
+    steps(2);
+    EXPECT_EQ(world.pairCount(), 1);
+    EXPECT_EQ(log.log, (std::vector<std::string>{"enter Zone", "stay Zone"}));
+    (void)zone;
 }
 
 TEST_F(ContactDeliveryTest, TheAttachedBodyFollowsBodiesAndParents) {

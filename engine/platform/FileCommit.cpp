@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -224,6 +225,39 @@ bool unfinished(const fs::path& root, const FileCommit::Journal& j, const std::v
     return damaged && !j.durable;
 }
 
+// The journal the last finished commit of this process wrote, with its entries: the next commit
+// in the same folder hands them on without reading the journal back, and needs not look for
+// temporary files of it (its renames were all done). Only the one journal: saves of one game
+// go to one folder.
+class LastFinished {
+public:
+    void keep(const fs::path& journal, std::vector<JournalEntry> entries) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        journal_ = journal;
+        entries_ = std::move(entries);
+    }
+    // The entries if `journal` is that journal; forgotten either way (a failed commit that
+    // follows must not find them).
+    bool take(const fs::path& journal, std::vector<JournalEntry>& out) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool same = !journal_.empty() && journal_ == journal;
+        if (same) out = std::move(entries_);
+        journal_.clear();
+        entries_.clear();
+        return same;
+    }
+
+private:
+    std::mutex mutex_;
+    fs::path journal_;
+    std::vector<JournalEntry> entries_;
+};
+
+LastFinished& lastFinished() {
+    static LastFinished last;
+    return last;
+}
+
 }  // namespace
 
 std::vector<FileCommit::Journal> FileCommit::journalsIn(const fs::path& root, const fs::path& journal) {
@@ -297,7 +331,11 @@ void FileCommit::commit() {
     auto journals = journalsIn(root_, journal_);
     std::vector<JournalEntry> previous;
     bool previousHasBytes = false;
-    for (size_t i = 0; i < journals.size(); ++i) {
+    // The journal this process's last commit here finished with is known without reading it
+    // (and forgotten by every commit, which may fail before it finishes).
+    const bool known = lastFinished().take(journals.size() == 1 ? journals[0].path : fs::path(), previous);
+    previousHasBytes = known;
+    for (size_t i = 0; i < journals.size() && !known; ++i) {
         bool damaged = false;
         bool withBytes = false;
         auto entries = readJournal(journals[i].path, damaged, &withBytes);
@@ -394,6 +432,7 @@ void FileCommit::commit() {
             renameOrThrow(temporaryFor(path, number), path);
             if (i == 0) interrupt(Stage::OneRenamed);
         }
+        lastFinished().keep(durable, std::move(listed));
     } catch (const Unfinished&) {
         throw;
     } catch (const std::exception& e) {

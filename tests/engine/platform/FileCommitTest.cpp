@@ -220,6 +220,34 @@ TEST(FileCommitTest, RecoveryPutsInPlaceFromTheJournalWhatAPowerCutLost) {
     }
 }
 
+// A commit that stopped during its renames (in this process) is completed by the next one before
+// it writes anything, also after a recovery made the journals' numbers start again.
+TEST(FileCommitTest, TheNextCommitCompletesOneThatStoppedDuringItsRenames) {
+    TempDir dir;
+    {
+        FileCommit c(dir.path());
+        stageBoth(c, "1");
+        c.commit();
+    }
+    FileCommit::recover(dir.path(), {"savedata"});  // the journal goes: the next is number 1 again
+    FileCommit stopped(dir.path());
+    stageBoth(stopped, "2");
+    stopped.add("savedata/B.sdata", "B 2");
+    stopped.setInterruption([](FileCommit::Stage s) {
+        if (s == FileCommit::Stage::OneRenamed) throw Crash();
+    });
+    EXPECT_THROW(stopped.commit(), std::runtime_error);
+    FileCommit next(dir.path());
+    next.add("savedata/A.sdata", "A 3");
+    next.commit();
+    EXPECT_EQ(readFile(dir.path() / "savedata/A.sdata"), "A 3");
+    EXPECT_EQ(readFile(dir.path() / "prefs.json"), "P 2");
+    EXPECT_EQ(readFile(dir.path() / "savedata/B.sdata"), "B 2");
+    FileCommit::recover(dir.path(), {"savedata"});
+    EXPECT_EQ(readFile(dir.path() / "prefs.json"), "P 2");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"prefs.json", "savedata/A.sdata", "savedata/B.sdata"}));
+}
+
 TEST(FileCommitTest, ACrashAtAnyStageLeavesAllOldOrAllNewAfterRecovery) {
     const struct {
         FileCommit::Stage stage;

@@ -5,7 +5,8 @@
 // with itself at N = 2k to show how the cost per object grows with N (ideally flat).
 //
 // Times are per object (manual timing), so runs of different N compare directly. Prints RATIO
-// lines lifetime_vs_plain_<N> and lifetime_per_object_<N>_vs_2k.
+// lines lifetime_vs_plain_<N> and lifetime_per_object_<N>_vs_2k, and destroy_roots_per_object_16k_vs_2k
+// for roots destroyed one at a time.
 
 #include "engine/core/Routine.h"
 #include "engine/core/Runtime.h"
@@ -129,6 +130,27 @@ void BM_Plain(benchmark::State& state) {
     }
 }
 
+// Root objects destroyed one at a time (destroyImmediate, oldest first), per object: the cost of
+// taking a root out of its scene should not grow with the number of roots.
+void BM_DestroyRoots(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    engine::Runtime rt;
+    std::vector<engine::SceneObject*> objects(static_cast<size_t>(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < n; ++i) objects[i] = &rt.createObject("root");
+        state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
+        for (engine::SceneObject* o : objects) engine::destroyImmediate(o);
+        perObject(state, begin, n);
+        state.PauseTiming();
+        rt.tick(1.0f / 60);  // the destroyed objects' memory goes
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DestroyRoots)->Arg(2048)->Iterations(32)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_DestroyRoots)->Arg(16384)->Iterations(4)->UseManualTime()->Unit(benchmark::kNanosecond);
+
 // Every run makes and destroys 64k objects in all (a fixed count of iterations: with manual timing
 // a minimum time would count the per-object time).
 #define LIFETIME_BENCH(fn)                                                                                  \
@@ -146,4 +168,5 @@ TRIMLANDS_BENCH_RATIOS({
     {"lifetime_vs_plain_32768", "BM_Lifetime/32768", "BM_Plain/32768"},
     {"lifetime_per_object_8192_vs_2k", "BM_Lifetime/8192", "BM_Lifetime/2048"},
     {"lifetime_per_object_32768_vs_2k", "BM_Lifetime/32768", "BM_Lifetime/2048"},
+    {"destroy_roots_per_object_16k_vs_2k", "BM_DestroyRoots/16384", "BM_DestroyRoots/2048"},
 })

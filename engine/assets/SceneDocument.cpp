@@ -95,9 +95,12 @@ std::string objectLabel(const std::string& name, std::int64_t id) {
 }  // namespace
 
 SceneDocument::SceneDocument(Value doc, std::string path)
+    : SceneDocument(std::make_shared<const Value>(std::move(doc)), std::move(path)) {}
+
+SceneDocument::SceneDocument(std::shared_ptr<const Value> doc, std::string path)
     : doc_(std::move(doc)), path_(std::move(path)), idSalt_(path_) {
-    if (!doc_.isObject()) fail("document", "expected an object with an \"objects\" array");
-    const Value* objects = doc_.find("objects");
+    if (!doc_->isObject()) fail("document", "expected an object with an \"objects\" array");
+    const Value* objects = doc_->find("objects");
     if (!objects || !objects->isArray()) fail("document", "expected an \"objects\" array");
     std::set<std::int64_t> seen;
     for (size_t i = 0; i < objects->size(); ++i) {
@@ -126,10 +129,14 @@ std::vector<SceneObject*> SceneDocument::createdRoots() const {
 }
 
 SceneDocument SceneDocument::fromFile(const std::string& assetPath) {
-    AssetDatabase& db = AssetDatabase::current();
     const std::string norm = AssetDatabase::normalise(assetPath);
     if (norm.empty())
         throw std::runtime_error(fmt::format("{0}: not a path inside the assets folder", assetPath));
+    return SceneDocument(readDocument(norm), norm);
+}
+
+std::shared_ptr<const Value> SceneDocument::readDocument(const std::string& norm) {
+    AssetDatabase& db = AssetDatabase::current();
     const auto file = db.fileOf(norm);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
@@ -140,7 +147,7 @@ SceneDocument SceneDocument::fromFile(const std::string& assetPath) {
     } catch (const std::exception& e) {
         throw std::runtime_error(fmt::format("{0}: {1}", norm, e.what()));
     }
-    return SceneDocument(json::parse(text, norm), norm);
+    return std::make_shared<const Value>(json::parse(text, norm));
 }
 
 void SceneDocument::fail(const std::string& where, const std::string& what) const {
@@ -150,7 +157,7 @@ void SceneDocument::fail(const std::string& where, const std::string& what) cons
 std::vector<SceneObject*> SceneDocument::createObjects(Scene& into, bool stableIds) {
     std::vector<SceneObject*> roots;
     std::map<std::int64_t, SceneObject*> withParent;
-    for (const Value& e : doc_["objects"].asArray()) createEntry(e, into, stableIds, roots, withParent);
+    for (const Value& e : (*doc_)["objects"].asArray()) createEntry(e, into, stableIds, roots, withParent);
     linkParents(into);
     std::vector<SceneObject*> out;
     for (SceneObject* r : roots)
@@ -159,7 +166,7 @@ std::vector<SceneObject*> SceneDocument::createObjects(Scene& into, bool stableI
 }
 
 float SceneDocument::createObjectsStep(Scene& into, bool stableIds, size_t maxEntries) {
-    const auto& entries = doc_["objects"].asArray();
+    const auto& entries = (*doc_)["objects"].asArray();
     std::map<std::int64_t, SceneObject*> withParent;
     const size_t end = std::min(entries.size(), stepNext_ + std::max<size_t>(maxEntries, 1));
     for (; stepNext_ < end; ++stepNext_)
@@ -173,7 +180,7 @@ void SceneDocument::linkParents(Scene& into) {
     // The parent links: checked as a whole first (linear in the number of objects, however deep
     // the chains), then made in file order, so children keep the file's order.
     std::map<std::int64_t, std::int64_t> parentOf;
-    for (const Value& e : doc_["objects"].asArray()) {
+    for (const Value& e : (*doc_)["objects"].asArray()) {
         const Value* p = e.find("parent");
         if (!p || p->isNull()) continue;
         const std::int64_t id = e["id"].asInt();
@@ -220,7 +227,7 @@ void SceneDocument::linkParents(Scene& into) {
             }
         }
     }
-    for (const Value& e : doc_["objects"].asArray()) {
+    for (const Value& e : (*doc_)["objects"].asArray()) {
         const std::int64_t id = e["id"].asInt();
         auto p = parentOf.find(id);
         if (p == parentOf.end()) continue;
@@ -257,9 +264,14 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
                 AssetDatabase& db;
                 ~EndInclude() { db.endInclude(); }
             } endInclude{db};
+            if (!templates_) templates_ = std::make_shared<TemplateCache>();
+            auto cached = templates_->find(includePath);
+            if (cached == templates_->end())
+                cached = templates_->emplace(includePath, readDocument(includePath)).first;
             // Kept by this document from the start, so a failed build can undo what it made.
-            nested_.push_back(std::make_unique<SceneDocument>(SceneDocument::fromFile(includePath)));
+            nested_.push_back(std::unique_ptr<SceneDocument>(new SceneDocument(cached->second, includePath)));
             SceneDocument* nested = nested_.back().get();
+            nested->templates_ = templates_;
             nested->idSalt_ = fmt::format("{0}#{1}>{2}", idSalt_, id, nested->path_);
             auto nestedRoots = nested->createObjects(into, stableIds);
             if (nestedRoots.size() != 1)

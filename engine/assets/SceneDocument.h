@@ -57,8 +57,14 @@ private:
                      std::map<std::int64_t, SceneObject*>& parentsPending);
     [[noreturn]] void fail(const std::string& where, const std::string& what) const;
     void linkParents(Scene& into);
+    // The parsed templates of one load, shared by its documents: each file is read and parsed
+    // once however many instances the load makes.
+    using TemplateCache = std::map<std::string, std::shared_ptr<const Value>, std::less<>>;
+    SceneDocument(std::shared_ptr<const Value> doc, std::string path);
+    static std::shared_ptr<const Value> readDocument(const std::string& norm);
 
-    Value doc_;
+    std::shared_ptr<const Value> doc_;
+    std::shared_ptr<TemplateCache> templates_;
     std::string path_;
     std::map<std::int64_t, Object*> ids_;
     std::vector<Pending> pending_;

@@ -23,6 +23,12 @@ enum HookBits : std::uint32_t {
     kHookUpdate = 1u << 0,
     kHookFixedUpdate = 1u << 1,
     kHookLateUpdate = 1u << 2,
+    kHookTriggerEnter = 1u << 3,
+    kHookTriggerStay = 1u << 4,
+    kHookTriggerExit = 1u << 5,
+    kHookCollisionEnter = 1u << 6,
+    kHookCollisionStay = 1u << 7,
+    kHookCollisionExit = 1u << 8,
     kHookAll = 0xffffffffu,
 };
 
@@ -41,6 +47,8 @@ public:
     [[nodiscard]] bool isActiveAndEnabled() const noexcept;
     [[nodiscard]] bool hasAwoken() const noexcept { return awoken_; }
     [[nodiscard]] bool hasStarted() const noexcept { return started_; }
+    // The HookBits of the hooks this component's type overrides.
+    [[nodiscard]] std::uint32_t hooks() const noexcept { return hooks_; }
 
     template <class T>
     T* getComponent() const;
@@ -111,6 +119,19 @@ constexpr std::uint32_t hookMaskOf() {
         m |= kHookFixedUpdate;
     if constexpr (!requires { requires std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>; })
         m |= kHookLateUpdate;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>; })
+        m |= kHookTriggerEnter;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>; })
+        m |= kHookTriggerStay;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)>; })
+        m |= kHookTriggerExit;
+    using CollisionHook = void (Component::*)(const Collision&);
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::onCollisionEnter), CollisionHook>; })
+        m |= kHookCollisionEnter;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::onCollisionStay), CollisionHook>; })
+        m |= kHookCollisionStay;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::onCollisionExit), CollisionHook>; })
+        m |= kHookCollisionExit;
     return m;
 }
 

@@ -38,7 +38,7 @@ void CoreAccess::linkWhileBuilding(SceneObject& child, SceneObject& parent) {
 }
 
 void CoreAccess::dropLinkedRoots(Scene& scene) {
-    auto& roots = scene.roots_;
+    auto& roots = scene.roots();
     roots.erase(std::remove_if(roots.begin(), roots.end(), [](SceneObject* o) { return o->parent_ != nullptr; }),
                 roots.end());
 }

@@ -46,8 +46,8 @@ Runtime::~Runtime() {
     // Scenes first (their components still reach the modules), then the persistent objects.
     while (!scenes_.empty()) unloadNow(*scenes_.back());
     pendingLoads_.clear();
-    for (int round = 0; round < 64 && !persistent_->roots_.empty(); ++round) {
-        auto roots = persistent_->roots_;
+    for (int round = 0; round < 64 && !persistent_->roots().empty(); ++round) {
+        auto roots = persistent_->roots();
         for (SceneObject* r : roots)
             if (!r->isDestroyed()) destroyObjectNow(*r, true);
         compactDetached();
@@ -217,10 +217,10 @@ void Runtime::forEachObject(const std::function<bool(SceneObject&)>& fn, bool in
         }
         return true;
     };
-    if (!walkRoots(persistent_->roots_)) return;
+    if (!walkRoots(persistent_->roots())) return;
     const auto scenes = scenes_;
     for (Scene* s : scenes)
-        if (!walkRoots(s->roots_)) return;
+        if (!walkRoots(s->roots())) return;
 }
 
 SceneObject* Runtime::find(std::string_view name) const {

@@ -311,7 +311,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::shared_ptr<detail::Liveness>> pendingDestroys_;
     std::vector<std::unique_ptr<Object>> retired_;
-    std::vector<Component*> lists_[3];  // update, fixedUpdate, lateUpdate; nullptr = removed
+    std::vector<Component*> lists_[3];  // update, fixedUpdate, lateUpdate of started components; nullptr = removed
     bool listsDirty_ = false;
     std::vector<std::shared_ptr<detail::Liveness>> startQueue_;  // components to start
     std::vector<std::shared_ptr<detail::Liveness>> detachPending_;  // parents and scenes to compact

@@ -146,7 +146,7 @@ void Runtime::compactDetached() {
             auto& kids = p->children_;
             kids.erase(std::remove_if(kids.begin(), kids.end(), gone), kids.end());
         } else if (auto* s = dynamic_cast<Scene*>(owner)) {
-            s->roots_.erase(std::remove_if(s->roots_.begin(), s->roots_.end(), gone), s->roots_.end());
+            s->roots().erase(std::remove_if(s->roots().begin(), s->roots().end(), gone), s->roots().end());
         }
     }
 }

@@ -16,6 +16,9 @@ void Runtime::flushStarts() {
             if (c->started_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
             guarded(*c, "start", &Component::start);
+            // The per-frame lists hold started components only, so their walks test nothing
+            // but the slot.
+            if (c->enabledCalled_ && !c->isDestroyed()) addToLists(*c);
         }
     }
 }
@@ -29,7 +32,7 @@ void Runtime::runList(int which) {
         which == 0 ? &Component::update : (which == 1 ? &Component::fixedUpdate : &Component::lateUpdate);
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c && c->started_) {
+        if (c) {
             try {
                 (c->*fn)();
             } catch (const std::exception& e) {
@@ -40,6 +43,7 @@ void Runtime::runList(int which) {
 }
 
 void Runtime::addToLists(Component& c) {
+    if (!c.started_) return;  // added once it has started
     static constexpr std::uint32_t bits[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
     for (int k = 0; k < 3; ++k) {
         if ((c.hooks_ & bits[k]) && c.listSlots_[k] < 0) {

@@ -75,8 +75,8 @@ void Runtime::unloadNow(Scene& scene) {
     auto it = std::find(scenes_.begin(), scenes_.end(), &scene);
     if (it == scenes_.end()) return;
     // Hooks of the objects going may make new objects in this scene: they go too.
-    for (int round = 0; round < 64 && !scene.roots_.empty(); ++round) {
-        auto roots = scene.roots_;
+    for (int round = 0; round < 64 && !scene.roots().empty(); ++round) {
+        auto roots = scene.roots();
         for (SceneObject* r : roots)
             if (!r->isDestroyed()) destroyObjectNow(*r, true);
         compactDetached();
@@ -105,8 +105,8 @@ void Runtime::activateScene(Scene& scene) {
     for (auto& [cell, id] : ids)
         if (cell->target) cell->target->assignStableId(id);
     // Active flags of the whole scene first (without recursion: hierarchies may be deep).
-    std::vector<SceneObject*> stack(scene.roots_.rbegin(), scene.roots_.rend());
-    for (SceneObject* r : scene.roots_) r->activeInHierarchy_ = r->activeSelf_;
+    std::vector<SceneObject*> stack(scene.roots().rbegin(), scene.roots().rend());
+    for (SceneObject* r : scene.roots()) r->activeInHierarchy_ = r->activeSelf_;
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
@@ -116,7 +116,7 @@ void Runtime::activateScene(Scene& scene) {
         }
     }
     std::vector<std::shared_ptr<detail::Liveness>> roots;
-    for (SceneObject* r : scene.roots_) roots.push_back(r->liveness());
+    for (SceneObject* r : scene.roots()) roots.push_back(r->liveness());
     for (auto& cell : roots)
         if (auto* r = static_cast<SceneObject*>(cell->target)) awakeAndEnable(*r);
 }

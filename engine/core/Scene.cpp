@@ -25,21 +25,44 @@ SceneObject& Scene::createObject(std::string name) {
 }
 
 void Scene::addRoot(SceneObject* obj, int index) {
-    if (index < 0 || index >= static_cast<int>(roots_.size()))
-        roots_.push_back(obj);
-    else
-        roots_.insert(roots_.begin() + index, obj);
+    auto& roots = this->roots();
+    if (index < 0 || index >= static_cast<int>(roots.size())) {
+        obj->rootSlot_ = static_cast<int>(roots.size());
+        roots.push_back(obj);
+    } else {
+        roots.insert(roots.begin() + index, obj);
+        for (size_t i = static_cast<size_t>(index); i < roots.size(); ++i) roots[i]->rootSlot_ = static_cast<int>(i);
+    }
 }
 
 void Scene::removeRoot(SceneObject* obj) {
-    // From the back: the root that leaves is most often one made last (a clone on its way out).
-    auto it = std::find(roots_.rbegin(), roots_.rend(), obj);
-    if (it != roots_.rend()) roots_.erase(std::next(it).base());
+    // The slot an object was given is a hint: other edits of the list may have moved it.
+    const int slot = obj->rootSlot_;
+    obj->rootSlot_ = -1;
+    if (slot >= 0 && static_cast<size_t>(slot) < roots_.size() && roots_[static_cast<size_t>(slot)] == obj) {
+        roots_[static_cast<size_t>(slot)] = nullptr;
+        ++holes_;
+        return;
+    }
+    auto& roots = this->roots();
+    auto it = std::find(roots.rbegin(), roots.rend(), obj);
+    if (it != roots.rend()) roots.erase(std::next(it).base());
+}
+
+void Scene::closeHoles() const {
+    size_t w = 0;
+    for (SceneObject* r : roots_)
+        if (r) {
+            r->rootSlot_ = static_cast<int>(w);
+            roots_[w++] = r;
+        }
+    roots_.resize(w);
+    holes_ = 0;
 }
 
 void Scene::clear() {
     Runtime* rt = Runtime::currentOrNull();
-    auto copy = roots_;
+    auto copy = roots();
     for (SceneObject* r : copy) {
         if (rt && !r->isDestroyed()) rt->destroyNow(*r);
     }

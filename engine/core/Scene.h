@@ -23,8 +23,8 @@ public:
     [[nodiscard]] const std::string& path() const noexcept { return path_; }
     [[nodiscard]] bool isLoaded() const noexcept { return loaded_; }
     [[nodiscard]] bool isPersistent() const noexcept { return persistent_; }
-    [[nodiscard]] const std::vector<SceneObject*>& rootObjects() const noexcept { return roots_; }
-    [[nodiscard]] int rootCount() const noexcept { return static_cast<int>(roots_.size()); }
+    [[nodiscard]] const std::vector<SceneObject*>& rootObjects() const { return roots(); }
+    [[nodiscard]] int rootCount() const { return static_cast<int>(roots().size()); }
 
     // Creates a root object in this scene. In a running scene it is active at once; while the
     // scene is being built, its components wait for the scene's activation.
@@ -41,10 +41,18 @@ private:
 
     void addRoot(SceneObject* obj, int index = -1);
     void removeRoot(SceneObject* obj);
+    // The roots in order. Removing one leaves a hole (constant time however many roots there
+    // are); the next read closes every hole at once.
+    std::vector<SceneObject*>& roots() const {
+        if (holes_) closeHoles();
+        return roots_;
+    }
+    void closeHoles() const;
 
     int buildIndex_;
     std::string path_;
-    std::vector<SceneObject*> roots_;  // owned
+    mutable std::vector<SceneObject*> roots_;  // owned; nullptr where one was removed
+    mutable size_t holes_ = 0;
     bool loaded_ = false;              // activated: objects get lifecycle calls
     bool persistent_ = false;
     bool assetOwned_ = false;  // the asset database's prototypes: never run, never destroyed by users

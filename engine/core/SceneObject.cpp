@@ -90,6 +90,7 @@ void SceneObject::attach(std::unique_ptr<Component> c, std::uint32_t hooks) {
         throw std::logic_error("[SceneObject::addComponent] an object has exactly one Transform");
     c->owner_ = this;
     c->hooks_ = hooks;
+    componentHooks_ |= hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (Runtime* rt = Runtime::currentOrNull(); rt && activeInHierarchy_ && scene_ && scene_->isLoaded())
@@ -102,6 +103,7 @@ void SceneObject::swapTransform(std::unique_ptr<Transform> t, std::uint32_t hook
     Transform* old = transform_;
     t->owner_ = this;
     t->hooks_ = hooks;
+    componentHooks_ |= hooks;
     t->copyLocalFrom(*old);
     std::unique_ptr<Component> oldOwned = std::move(components_[0]);
     transform_ = t.get();

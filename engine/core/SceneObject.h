@@ -123,6 +123,9 @@ public:
     // Persistent objects survive single-scene loads (they move to the runtime's persistent scene).
     void setPersistent();
     [[nodiscard]] bool isPersistent() const noexcept;
+    // The hooks its components may override (a HookBits mask): a bit not set here is overridden by
+    // none of them. Components taken away leave their bits.
+    [[nodiscard]] std::uint32_t componentHooks() const noexcept { return componentHooks_; }
 
 private:
     friend class Transform;
@@ -143,6 +146,8 @@ private:
     Scene* scene_ = nullptr;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    std::uint32_t componentHooks_ = 0;
+    int rootSlot_ = -1;                 // its place among its scene's roots (a hint)  // union of its components' hooks (removed ones' stay in)
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // false until the object is placed in a scene
     bool destroying_ = false;         // its destruction has begun (hooks are running)

@@ -218,6 +218,7 @@ void Transform::setParent(Transform* parentT, bool worldPositionStays) {
         me.scene_->removeRoot(&me);
     }
     me.parent_ = newP;
+    ++s_parentChanges_;
     if (newP) {
         newP->children_.push_back(&me);
         extras_ |= kLinked;
@@ -257,7 +258,7 @@ Transform* Transform::getChild(int index) const {
 
 int Transform::siblingIndex() const {
     const SceneObject& me = sceneObject();
-    const auto& list = me.parent_ ? me.parent_->children_ : (me.scene_ ? me.scene_->roots_ : me.children_);
+    const auto& list = me.parent_ ? me.parent_->children_ : (me.scene_ ? me.scene_->roots() : me.children_);
     auto it = std::find(list.begin(), list.end(), &me);
     return it == list.end() ? 0 : static_cast<int>(it - list.begin());
 }
@@ -265,7 +266,7 @@ int Transform::siblingIndex() const {
 void Transform::setSiblingIndex(int index) {
     SceneObject& me = sceneObject();
     std::vector<SceneObject*>* list =
-        me.parent_ ? &me.parent_->children_ : (me.scene_ ? &me.scene_->roots_ : nullptr);
+        me.parent_ ? &me.parent_->children_ : (me.scene_ ? &me.scene_->roots() : nullptr);
     if (!list) return;
     list->erase(std::remove(list->begin(), list->end(), &me), list->end());
     index = std::clamp(index, 0, static_cast<int>(list->size()));

@@ -95,6 +95,9 @@ public:
     // Changes whenever this transform's world placement may have changed (own or a parent's).
     // Costs a walk up to the root.
     [[nodiscard]] std::uint32_t version() const noexcept;
+    // Counts re-parentings of any object: what was found by walking up a hierarchy holds while
+    // this stays the same.
+    [[nodiscard]] static std::uint32_t parentChanges() noexcept { return s_parentChanges_; }
     bool canBeDisabled() const override { return false; }
 
 protected:
@@ -142,6 +145,7 @@ private:
     static inline std::uint64_t s_clock_ = 1;
     // Set once any runtime keeps a journal, so that writes skip the journal check until then.
     static inline bool s_journalling_ = false;
+    static inline std::uint32_t s_parentChanges_ = 0;
 
     // What every write touches comes first, next to the position.
     std::uint64_t stamp_;   // when its own placement or its parent last changed

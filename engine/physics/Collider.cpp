@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -39,6 +40,7 @@ Bounds Collider::bounds() const {
 
 Rigidbody* Collider::attachedRigidbody() const {
     if (!ownerOrNull()) return nullptr;
+    if (rec_) return physics_detail::attachedBodyOf(*rec_);
     for (const SceneObject* o = &sceneObject(); o; o = o->parent())
         if (Rigidbody* rb = o->getComponent<Rigidbody>()) return rb;
     return nullptr;

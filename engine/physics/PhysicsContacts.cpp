@@ -135,17 +135,44 @@ Vector3 PhysicsWorld::Impl::velocityOf(const ColliderRec& r, Phase phase) const 
     return phase == Phase::Exit ? fromBt(r.body->body->getLinearVelocity()) : r.body->stepVelocity;
 }
 
+namespace {
+
+constexpr std::uint32_t kTriggerHooks[3] = {kHookTriggerEnter, kHookTriggerStay, kHookTriggerExit};
+constexpr std::uint32_t kCollisionHooks[3] = {kHookCollisionEnter, kHookCollisionStay, kHookCollisionExit};
+
+// The points of a solid pair as one side sees them, turned into contact points when read.
+struct ContactSource {
+    const std::vector<ContactRec>* points;
+    bool selfIsLo;
+    Collider* self;
+    Collider* other;
+};
+
+void fillContacts(const void* source, std::vector<ContactPoint>& out) {
+    const auto& s = *static_cast<const ContactSource*>(source);
+    out.reserve(s.points->size());
+    for (const ContactRec& k : *s.points)
+        out.push_back({k.point, s.selfIsLo ? k.normal : -k.normal, k.separation, s.self, s.other});
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::deliverSide(ColliderRec& self, ColliderRec& other, const PairRec& p, Phase phase, bool selfIsLo) {
     if (self.dead || other.dead) return;
+    const std::uint32_t hook = (p.trigger ? kTriggerHooks : kCollisionHooks)[static_cast<int>(phase)];
     // The body a collider moves with is kept in step with attachedRigidbody() (found again
     // whenever bodies come or go or the collider moves in the hierarchy).
     SceneObject* targets[2] = {self.object, nullptr};
     if (self.body && self.body->object != self.object) targets[1] = self.body->object;
+    // Objects none of whose components handle the call get none (and no Collision is made).
+    if (!(targets[0]->componentHooks() & hook)) targets[0] = nullptr;
+    if (targets[1] && !(targets[1]->componentHooks() & hook)) targets[1] = nullptr;
+    if (!targets[0] && !targets[1]) return;
     if (p.trigger) {
         Collider& o = *other.collider;
         for (SceneObject* t : targets) {
             if (!t || other.dead) continue;
-            callComponents(*t, [&](Component& c) {
+            callComponents(*t, hook, [&](Component& c) {
                 if (self.dead || other.dead) return;
                 if (phase == Phase::Enter)
                     c.onTriggerEnter(o);
@@ -165,17 +192,14 @@ void PhysicsWorld::Impl::deliverSide(ColliderRec& self, ColliderRec& other, cons
     col.sceneObject = other.object;
     col.transform = other.transform;
     // A collider that moves with a body is attached to it; a static one may still sit below a
-    // disabled body, which only the walk up its hierarchy finds.
-    col.rigidbody = other.body ? other.body->rb : other.collider->attachedRigidbody();
+    // disabled body, which only the walk up its hierarchy finds (kept on its record).
+    col.rigidbody = other.body ? other.body->rb : attachedBodyOf(other);
     col.relativeVelocity = velocityOf(other, phase) - velocityOf(self, phase);
-    col.contacts.clear();
-    if (phase != Phase::Exit)
-        for (const ContactRec& k : p.points)
-            col.contacts.push_back(
-                {k.point, selfIsLo ? k.normal : -k.normal, k.separation, self.collider, other.collider});
+    const ContactSource source{&p.points, selfIsLo, self.collider, other.collider};
+    col.setContacts(phase == Phase::Exit ? 0 : static_cast<int>(p.points.size()), &source, &fillContacts);
     for (SceneObject* t : targets) {
         if (!t || other.dead) continue;
-        callComponents(*t, [&](Component& c) {
+        callComponents(*t, hook, [&](Component& c) {
             if (self.dead || other.dead) return;
             if (phase == Phase::Enter)
                 c.onCollisionEnter(col);
@@ -185,6 +209,7 @@ void PhysicsWorld::Impl::deliverSide(ColliderRec& self, ColliderRec& other, cons
                 c.onCollisionExit(col);
         });
     }
+    col.setContacts(0, nullptr, nullptr);
 }
 
 void PhysicsWorld::Impl::deliverPair(const PairRec& p, Phase phase) {
@@ -241,6 +266,27 @@ void PhysicsWorld::Impl::finishDelivery() {
     exits.clear();
     deadColliders.clear();
     deadBodies.clear();
+}
+
+Collision& Collision::operator=(const Collision& o) {
+    if (this == &o) return *this;
+    collider = o.collider;
+    sceneObject = o.sceneObject;
+    transform = o.transform;
+    rigidbody = o.rigidbody;
+    relativeVelocity = o.relativeVelocity;
+    contacts_ = o.contacts();
+    source_ = nullptr;
+    fill_ = nullptr;
+    pending_ = 0;
+    return *this;
+}
+
+void Collision::fillContacts() const {
+    const ContactFill fill = fill_;
+    fill_ = nullptr;
+    contacts_.clear();
+    fill(source_, contacts_);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -57,6 +58,12 @@ struct ColliderRec {
     int freshHead = -1;           // its last pair new at that step, as `lo` (in Impl::fresh)
     const std::uint32_t* layerMasks = nullptr;  // the world's collision matrix
     BodyRec* body = nullptr;                    // the body it is part of, or nullptr (static)
+    // Collider::attachedRigidbody(), as found when the counts of bodies made or destroyed and of
+    // re-parentings were these (see attachedBodyOf).
+    Rigidbody* attached = nullptr;
+    std::uint32_t attachedLifetimes = 0;
+    std::uint32_t attachedParents = 0;
+    bool attachedKnown = false;
     Vector3 scale{1};                           // lossy scale the shape was built for
     bool meshDirty = true;
     bool hullWarned = false;
@@ -172,18 +179,35 @@ struct LayeredDispatcher final : btCollisionDispatcher {
     bool layersAllMeet = true;
 };
 
-// The same for objects that are one collider each (compounds are filtered child by child above).
+// Whether a trigger call about this collider would reach a component: of its object, or of its
+// body's object. (The objects' hook bits only ever grow, so a pair skipped here is tested again
+// as soon as a handler comes.)
+constexpr std::uint32_t kTriggerHookBits = kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit;
+inline bool triggerHeard(const ColliderRec& r) {
+    std::uint32_t hooks = r.object->componentHooks();
+    if (r.body) hooks |= r.body->object->componentHooks();
+    return (hooks & kTriggerHookBits) != 0;
+}
+
+// The same for objects that are one collider each (compounds are filtered child by child above),
+// and trigger pairs whose calls nobody would receive are not tested at all: a trigger pushes
+// nothing, so an overlap nobody hears of is not worth its narrow phase (a trigger of the
+// vehicle over a terrain mesh costs as much as a body resting on it).
 inline void layeredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                          const btDispatcherInfo& info) {
-    if (static_cast<const LayeredDispatcher&>(dispatcher).layersAllMeet) {
-        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-        return;
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool allMeet = static_cast<const LayeredDispatcher&>(dispatcher).layersAllMeet;
+    const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+                          btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    if (trigger || !allMeet) {
+        const ColliderRec* a = soleCollider(o0);
+        const ColliderRec* b = soleCollider(o1);
+        if (a && b) {
+            if (!allMeet && !layersMeet(*a, *b)) return;
+            if (trigger && !triggerHeard(*a) && !triggerHeard(*b)) return;
+        }
     }
-    const ColliderRec* a =
-        soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-    const ColliderRec* b =
-        soleCollider(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    if (a && b && !layersMeet(*a, *b)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -242,6 +266,24 @@ inline ColliderRec* resolve(const btCollisionObject* o, int index) {
             return b->solids[static_cast<size_t>(index)];
     }
     return nullptr;
+}
+
+// The Rigidbody on the collider's object or a parent (Collider::attachedRigidbody), as the walk up
+// the hierarchy found it, kept until bodies are made or destroyed or any object changes parents.
+inline Rigidbody* attachedBodyOf(ColliderRec& r) {
+    const std::uint32_t lifetimes = Rigidbody::s_lifetimes_, parents = Transform::parentChanges();
+    // (Counts first: a body destroyed and freed bumped them. One destroyed but not freed yet is
+    // still readable.)
+    if (!r.attachedKnown || r.attachedLifetimes != lifetimes || r.attachedParents != parents ||
+        (r.attached && r.attached->isDestroyed())) {
+        r.attached = nullptr;
+        for (const SceneObject* o = r.object; o && !r.attached; o = o->parent())
+            r.attached = o->getComponent<Rigidbody>();
+        r.attachedLifetimes = lifetimes;
+        r.attachedParents = parents;
+        r.attachedKnown = true;
+    }
+    return r.attached;
 }
 
 // A root's world position is its local one: read without building its world matrix.
@@ -414,16 +456,18 @@ struct PhysicsWorld::Impl {
 
     Vector3 velocityOf(const ColliderRec& r, Phase phase) const;
 
-    // Calls fn on each active and enabled component of obj, as the object was when the call
-    // began. Calls nest (a handler may end other pairs).
+    // Calls fn on each active and enabled component of obj that overrides `hook` (HookBits), as
+    // the object was when the call began. Calls nest (a handler may end other pairs).
     template <class F>
-    void callComponents(SceneObject& obj, F&& fn) {
+    void callComponents(SceneObject& obj, std::uint32_t hook, F&& fn) {
         const auto& list = obj.components();
         if (inFrame && list.size() <= kCalledOnStack) {
             Component* called[kCalledOnStack];
             const size_t n = list.size();
-            for (size_t i = 0; i < n; ++i) called[i] = list[i].get();
-            for (size_t i = 0; i < n; ++i) {
+            size_t m = 0;
+            for (size_t i = 0; i < n; ++i)
+                if (list[i]->hooks() & hook) called[m++] = list[i].get();
+            for (size_t i = 0; i < m; ++i) {
                 Component* c = called[i];
                 if (!c->isActiveAndEnabled()) continue;  // false once destroyed
                 callOne(*c, fn);
@@ -431,7 +475,8 @@ struct PhysicsWorld::Impl {
             return;
         }
         const size_t first = cells.size();
-        for (const auto& c : obj.components()) cells.push_back(c->liveness());
+        for (const auto& c : obj.components())
+            if (c->hooks() & hook) cells.push_back(c->liveness());
         const size_t end = cells.size();
         for (size_t i = first; i < end; ++i) {
             auto* c = static_cast<Component*>(cells[i]->target);

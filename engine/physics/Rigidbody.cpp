@@ -9,9 +9,10 @@
 
 namespace engine {
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() { ++s_lifetimes_; }
 
 Rigidbody::~Rigidbody() {
+    ++s_lifetimes_;
     if (world_) world_->bodyDestroyed(*this);
 }
 

@@ -14,11 +14,14 @@
 namespace engine {
 
 class PhysicsWorld;
+class Rigidbody;
 template <class T>
 class TypeBuilder;
 
 namespace physics_detail {
 struct BodyRec;
+struct ColliderRec;
+inline Rigidbody* attachedBodyOf(ColliderRec& r);
 }
 
 enum class ForceMode {
@@ -107,7 +110,11 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend Rigidbody* physics_detail::attachedBodyOf(physics_detail::ColliderRec& r);
     void changed();
+    // Counts bodies made and destroyed: what a walk up a hierarchy found holds while this (and
+    // the re-parentings) stay the same.
+    static inline std::uint32_t s_lifetimes_ = 0;
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

@@ -6,11 +6,14 @@
 #include <fmt/format.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -22,8 +25,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMagic = "trimlands-commit 1";
-// A journal lists a handful of files; anything larger is not one.
-constexpr std::uintmax_t kMaxJournalBytes = 64u * 1024u;
+// The journal of this build also holds the bytes of the files it names (see commit()).
+constexpr const char* kMagicWithBytes = "trimlands-commit 2";
+// A journal holds a handful of save files; anything larger is not one.
+constexpr std::uintmax_t kMaxJournalBytes = 16u * 1024u * 1024u;
 
 bool safeRelative(const fs::path& p) {
     if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
@@ -38,7 +43,86 @@ struct JournalEntry {
     std::uintmax_t size = 0;
     std::uint64_t hash = 0;
     fs::path target;
+    // Journals that hold the bytes: the bytes, when they were committed (the file system's clock,
+    // in nanoseconds) and whether an earlier commit's journal handed the entry on.
+    std::string bytes;
+    std::int64_t stamp = 0;
+    bool carried = false;
 };
+
+// The file system's clock: the coarse real-time clock file times are taken from.
+std::int64_t fileClockNow() {
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The last change of the file at `path`, or -1 when there is none.
+std::int64_t changedAt(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+constexpr size_t kTrailerBytes = 21;  // "end " + 16 hex digits + "\n"
+
+// "trimlands-commit 2", a line per file (size, hash, stamp, "o"wn or "c"arried, path), "data",
+// the files' bytes one after the other, then "end <hash of all before it>".
+std::string journalWithBytes(const std::vector<JournalEntry>& entries) {
+    std::string text = std::string(kMagicWithBytes) + "\n";
+    size_t total = 0;
+    for (const auto& e : entries) {
+        text += fmt::format("{0} {1:016x} {2} {3} {4}\n", e.size, e.hash, e.stamp, e.carried ? 'c' : 'o',
+                            e.target.string());
+        total += e.bytes.size();
+    }
+    text += "data\n";
+    text.reserve(text.size() + total + kTrailerBytes + 1);
+    for (const auto& e : entries) text += e.bytes;
+    text += fmt::format("\nend {0:016x}\n", FileCommit::hashOf(text));
+    return text;
+}
+
+bool parseJournalWithBytes(const std::string& text, std::vector<JournalEntry>& out) {
+    if (text.size() < kTrailerBytes + 1) return false;
+    const size_t bodyEnd = text.size() - kTrailerBytes - 1;
+    if (text.compare(bodyEnd, 5, "\nend ") != 0 ||
+        text.compare(bodyEnd + 1, std::string::npos,
+                     fmt::format("end {0:016x}\n", FileCommit::hashOf(std::string_view(text).substr(0, bodyEnd)))) != 0)
+        return false;
+    size_t at = text.find('\n');
+    if (at == std::string::npos || text.compare(0, at, kMagicWithBytes) != 0) return false;
+    ++at;
+    while (true) {
+        const size_t eol = text.find('\n', at);
+        if (eol == std::string::npos || eol > bodyEnd) return false;
+        const std::string line = text.substr(at, eol - at);
+        at = eol + 1;
+        if (line == "data") break;
+        JournalEntry e;
+        std::istringstream in(line);
+        std::string hash, kind;
+        if (!(in >> e.size >> hash >> e.stamp >> kind) || (kind != "o" && kind != "c")) return false;
+        try {
+            e.hash = std::stoull(hash, nullptr, 16);
+        } catch (const std::exception&) {
+            return false;
+        }
+        e.carried = kind == "c";
+        std::string target;
+        std::getline(in >> std::ws, target);
+        e.target = target;
+        if (!safeRelative(e.target)) return false;
+        out.push_back(std::move(e));
+    }
+    for (auto& e : out) {
+        if (e.size > bodyEnd - at) return false;
+        e.bytes = text.substr(at, e.size);
+        at += e.size;
+        if (FileCommit::hashOf(e.bytes) != e.hash) return false;
+    }
+    return at == bodyEnd;
+}
 
 std::string journalText(const std::vector<JournalEntry>& entries) {
     std::string body = std::string(kMagic) + "\n";
@@ -50,6 +134,7 @@ std::string journalText(const std::vector<JournalEntry>& entries) {
 
 // The entries of a complete journal; false when it is damaged or not one.
 bool parseJournal(const std::string& text, std::vector<JournalEntry>& out) {
+    if (text.starts_with(kMagicWithBytes)) return parseJournalWithBytes(text, out);
     const size_t endAt = text.rfind("end ");
     if (endAt == std::string::npos || text.empty() || text.back() != '\n') return false;
     const std::string body = text.substr(0, endAt);
@@ -116,7 +201,7 @@ fs::path temporaryFor(const fs::path& path, std::uint64_t number) {
     return tmp;
 }
 
-std::vector<JournalEntry> readJournal(const fs::path& path, bool& damaged) {
+std::vector<JournalEntry> readJournal(const fs::path& path, bool& damaged, bool* withBytes = nullptr) {
     std::vector<JournalEntry> entries;
     std::string text;
     try {
@@ -126,18 +211,51 @@ std::vector<JournalEntry> readJournal(const fs::path& path, bool& damaged) {
     }
     damaged = !parseJournal(text, entries);
     if (damaged) entries.clear();
+    if (withBytes) *withBytes = !damaged && text.starts_with(kMagicWithBytes);
     return entries;
 }
 
 // Whether any temporary file a journal names is still there: its commit stopped before its
-// renames were all done.
-bool unfinished(const fs::path& root, const FileCommit::Journal& j) {
-    bool damaged = false;
-    const auto entries = readJournal(j.path, damaged);
-    std::error_code ec;
+// renames were all done. Entries handed on from an earlier journal have no temporary file.
+bool unfinished(const fs::path& root, const FileCommit::Journal& j, const std::vector<JournalEntry>& entries,
+                bool damaged) {
+    struct stat st {};
     for (const auto& e : entries)
-        if (fs::exists(temporaryFor(root / e.target, j.number), ec)) return true;
+        if (!e.carried && ::lstat(temporaryFor(root / e.target, j.number).c_str(), &st) == 0) return true;
     return damaged && !j.durable;
+}
+
+// The journal the last finished commit of this process wrote, with its entries: the next commit
+// in the same folder hands them on without reading the journal back, and needs not look for
+// temporary files of it (its renames were all done). Only the one journal: saves of one game
+// go to one folder.
+class LastFinished {
+public:
+    void keep(const fs::path& journal, std::vector<JournalEntry> entries) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        journal_ = journal;
+        entries_ = std::move(entries);
+    }
+    // The entries if `journal` is that journal; forgotten either way (a failed commit that
+    // follows must not find them).
+    bool take(const fs::path& journal, std::vector<JournalEntry>& out) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool same = !journal_.empty() && journal_ == journal;
+        if (same) out = std::move(entries_);
+        journal_.clear();
+        entries_.clear();
+        return same;
+    }
+
+private:
+    std::mutex mutex_;
+    fs::path journal_;
+    std::vector<JournalEntry> entries_;
+};
+
+LastFinished& lastFinished() {
+    static LastFinished last;
+    return last;
 }
 
 }  // namespace
@@ -202,22 +320,37 @@ void FileCommit::commit() {
     // What would make a rename fail is found before any file is replaced.
     for (const auto& e : entries_) {
         const fs::path path = root_ / e.target;
-        std::error_code ec;
-        const auto st = fs::symlink_status(path, ec);
-        if (!ec && fs::exists(st) && !fs::is_regular_file(st))
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             throw std::runtime_error(fmt::format("[FileCommit::commit] {0} is {1}, not a regular file",
-                                                 path.string(),
-                                                 fs::is_directory(st) ? "a folder" : "something else"));
+                                                 path.string(), S_ISDIR(st.st_mode) ? "a folder" : "something else"));
     }
     // An earlier commit that could not finish (its temporary files are still here) is completed
-    // first, so that nothing it still needs is lost behind this one.
+    // first, so that nothing it still needs is lost behind this one. The newest journal's files
+    // are handed on to this commit's journal (below).
     auto journals = journalsIn(root_, journal_);
-    for (const auto& j : journals)
-        if (unfinished(root_, j)) {
+    std::vector<JournalEntry> previous;
+    bool previousHasBytes = false;
+    // The journal this process's last commit here finished with is known without reading it
+    // (and forgotten by every commit, which may fail before it finishes).
+    const bool known = lastFinished().take(journals.size() == 1 ? journals[0].path : fs::path(), previous);
+    previousHasBytes = known;
+    for (size_t i = 0; i < journals.size() && !known; ++i) {
+        bool damaged = false;
+        bool withBytes = false;
+        auto entries = readJournal(journals[i].path, damaged, &withBytes);
+        if (unfinished(root_, journals[i], entries, damaged)) {
             recover(root_, {}, journal_);
             journals = journalsIn(root_, journal_);
+            previous.clear();
+            previousHasBytes = false;
             break;
         }
+        if (i + 1 == journals.size()) {
+            previous = std::move(entries);
+            previousHasBytes = withBytes;
+        }
+    }
     if (entries_.size() == 1 && journals.empty()) {
         // Nothing in flight: one atomic replace is enough.
         const fs::path path = root_ / entries_[0].target;
@@ -230,17 +363,19 @@ void FileCommit::commit() {
         FileSystem::writeAtomic(path, entries_[0].bytes, how);
         return;
     }
-    // One flush in all, whatever the number of files, of the whole file system rather than of
-    // every file and folder: after every temporary file and the journal are written. The save is
-    // durable from there on. The journal may reach the disk before some temporary file does, but
-    // then recover() finds a file the journal names with other bytes than the journal's hash and
-    // drops the save whole; no file is renamed before the flush has returned.
+    // One flush in all, whatever the number of files, and of this commit's own journal only: the
+    // journal holds the bytes of every file (a write-ahead journal), so the temporary files need
+    // no flush of their own. Once the journal is on the disk the save is durable: recover() puts
+    // in place from the journal whatever file a power cut lost on its way, a temporary file or a
+    // rename. No file is renamed before the flush has returned.
     //
-    // The renames that follow are not flushed, and the journal stays (marked durable) until the
-    // next commit's flush has made them durable too; that commit then removes it. Every commit
-    // has its own number in its journal's and temporary files' names, so that it never writes
-    // over anything the journal before it may still need. The next start-up's recover() removes
-    // the last journal.
+    // Renames are never flushed; the files of the journal before this one are handed on into
+    // this one (those this commit does not replace), so that it alone vouches for every file a
+    // commit wrote, and the journals before it are removed once it is on the disk. Every entry
+    // keeps the time it was committed: a file changed after that was written by something other
+    // than a commit, and recover() leaves it. Every commit has its own number in its journal's
+    // and temporary files' names, so that it never writes over anything the journal before it may
+    // still need. The next start-up's recover() removes the last journal.
     const std::uint64_t number = journals.empty() ? 1 : journals.back().number + 1;
     const fs::path journalPath = root_ / fmt::format("{0}-{1}", journal_.string(), number);
     std::set<fs::path> folders{journalPath.parent_path()};
@@ -260,12 +395,21 @@ void FileCommit::commit() {
             const fs::path tmp = temporaryFor(path, number);
             FileSystem::writeUnflushed(tmp, e.bytes);
             written.push_back(tmp);
-            listed.push_back({e.bytes.size(), hashOf(e.bytes), e.target});
         }
         interrupt(Stage::TemporariesWritten);
+        // Taken after the temporary files were written: their times are not later than it.
+        const std::int64_t stamp = fileClockNow();
+        for (const auto& e : entries_) listed.push_back({e.bytes.size(), hashOf(e.bytes), e.target, e.bytes, stamp, false});
+        if (previousHasBytes)
+            for (auto& p : previous) {
+                const bool replaced = std::any_of(entries_.begin(), entries_.end(),
+                                                  [&](const Entry& e) { return e.target == p.target; });
+                if (replaced) continue;
+                p.carried = true;
+                listed.push_back(std::move(p));
+            }
         journalWritten = true;
-        FileSystem::writeUnflushed(journalPath, journalText(listed));
-        syncFileSystemsOf(folders);
+        FileSystem::writeFlushed(journalPath, journalWithBytes(listed));
     } catch (...) {
         // Nothing was replaced: no journal may point at temporary files that are gone.
         if (journalWritten) ::unlink(journalPath.c_str());
@@ -281,13 +425,14 @@ void FileCommit::commit() {
         if (std::rename(journalPath.c_str(), durable.c_str()) != 0)
             throw std::runtime_error(fmt::format("[FileCommit::commit] cannot mark the journal {0}: {1}",
                                                  journalPath.string(), std::strerror(errno)));
-        // What the journals before this one describe is on the disk now.
+        // This journal vouches for what the journals before it do.
         for (const auto& j : journals) ::unlink(j.path.c_str());
         for (size_t i = 0; i < entries_.size(); ++i) {
             const fs::path path = root_ / entries_[i].target;
             renameOrThrow(temporaryFor(path, number), path);
             if (i == 0) interrupt(Stage::OneRenamed);
         }
+        lastFinished().keep(durable, std::move(listed));
     } catch (const Unfinished&) {
         throw;
     } catch (const std::exception& e) {
@@ -304,7 +449,8 @@ FileCommit::Recovery FileCommit::recover(const fs::path& root, const std::vector
     // Oldest first: a later commit's files win.
     for (const auto& j : journals) {
         bool damaged = false;
-        const auto entries = readJournal(j.path, damaged);
+        bool withBytes = false;
+        const auto entries = readJournal(j.path, damaged, &withBytes);
         if (damaged) {
             // Torn while it was written: no file had been replaced yet.
             if (!j.durable) r.journalDamaged = true;
@@ -318,14 +464,28 @@ FileCommit::Recovery FileCommit::recover(const fs::path& root, const std::vector
         // One missing means the commit's flush never finished (no file was renamed then). A
         // journal marked durable had its flush finish: a file of it that is neither is one a later
         // write replaced, and the rest of it is rolled forward.
+        // A journal that holds the bytes is complete whatever became of the files: one that is
+        // neither (also one that is gone) is written from it, unless it changed after its commit
+        // (a write other than a commit's).
         std::vector<const JournalEntry*> toRename;
         bool complete = true;
         for (const auto& e : entries) {
             const fs::path path = root / e.target;
-            if (holds(temporaryFor(path, j.number), e))
+            const fs::path tmp = temporaryFor(path, j.number);
+            if (holds(tmp, e)) {
                 toRename.push_back(&e);
-            else if (!holds(path, e))
-                complete = false;
+            } else if (!holds(path, e)) {
+                if (!withBytes) {
+                    complete = false;
+                    continue;
+                }
+                const std::int64_t changed = changedAt(path);
+                if (changed > e.stamp) continue;
+                std::error_code ec;
+                fs::create_directories(path.parent_path(), ec);
+                FileSystem::writeUnflushed(tmp, e.bytes);
+                toRename.push_back(&e);
+            }
         }
         if (!complete && !j.durable) {
             r.journalNotDurable = true;

@@ -3,12 +3,16 @@
 // has run recover(), either every file holds its new bytes or every file its old ones.
 //
 // A commit writes each file's bytes to a temporary file beside it and records the set in a small
-// journal ("<root>/<journal>-<n>", n counting the commits: size, hash and path of every file,
-// closed by a hash of its own text), then flushes the file system once; only then are the
-// temporary files renamed into place. The journal stays, marked durable, until the next commit's
-// flush has made those renames durable too. recover() finishes every commit whose journal is
-// complete and whose every file is on the disk with the journal's bytes (as its temporary file or
-// already in place), and removes the journals and the temporary files that no journal names.
+// journal ("<root>/<journal>-<n>", n counting the commits: size, hash, commit time and path of
+// every file, then the files' bytes, closed by a hash of its own text), then flushes that journal
+// alone, once; only then are the temporary files renamed into place. The journal also holds the
+// files of the journal before it that this commit does not replace, so it alone vouches for every
+// file committed, and it stays, marked durable, until the next commit's journal is on the disk.
+// recover() finishes every commit whose journal is complete: each file it names is put in place
+// from its temporary file or from the journal's bytes, unless it changed after its commit (a write
+// other than a commit's), and it removes the journals and the temporary files that no journal
+// names. Journals of older builds, which hold no bytes, roll forward only when every file they
+// name is on the disk with their bytes.
 // A commit of a single file while no other is in flight needs no journal: an atomic replace is
 // enough.
 

@@ -81,4 +81,18 @@ private:
     std::function<void(T)> setter_;
 };
 
+// The same for getters and setters kept as they were given (lambdas): a step calls the setter
+// straight from the accessor, without a std::function in between.
+template <Tweenable T, class Getter, class Setter>
+class CallableTweenAccessor final : public TweenAccessor {
+public:
+    CallableTweenAccessor(Getter getter, Setter setter) : getter_(std::move(getter)), setter_(std::move(setter)) {}
+    void get(float* out) override { TweenValueTraits<T>::pack(getter_(), out); }
+    void set(const float* in) override { setter_(TweenValueTraits<T>::unpack(in)); }
+
+private:
+    Getter getter_;
+    Setter setter_;
+};
+
 }  // namespace engine

@@ -82,6 +82,19 @@ public:
         return addGeneric(std::make_unique<TypedTweenAccessor<T>>(std::move(getter), std::move(setter)),
                           TweenValueTraits<T>::kType, packed, duration, target);
     }
+    // The same with callables kept as they are (lambdas): the per-frame write calls the setter
+    // without a std::function between.
+    template <Tweenable T, class Getter, class Setter>
+        requires(std::is_invocable_r_v<T, Getter&> && std::is_invocable_v<Setter&, T> &&
+                 !std::is_same_v<std::decay_t<Getter>, std::function<T()>> &&
+                 !std::is_same_v<std::decay_t<Setter>, std::function<void(T)>>)
+    static Tween to(Getter getter, Setter setter, const T& end, float duration,
+                    Object* target = nullptr) {
+        float packed[4] = {0, 0, 0, 0};
+        TweenValueTraits<T>::pack(end, packed);
+        return addGeneric(std::make_unique<CallableTweenAccessor<T, Getter, Setter>>(std::move(getter), std::move(setter)),
+                          TweenValueTraits<T>::kType, packed, duration, target);
+    }
     // Only the alpha of a colour (the other channels are left as they are at each step).
     static Tween toAlpha(std::function<Color()> getter, std::function<void(Color)> setter, float endAlpha,
                          float duration, Object* target = nullptr);

@@ -24,7 +24,7 @@ coins_b=$(echo "$b" | grep "\[Headless\] coins")
 echo "$coins_a" | grep -q "coins 0$" && { echo "no coin was earned in $frames frames: nothing was compared"; exit 1; }
 for f in "$work"/a/*; do
   [ -f "$f" ] || continue
-  case "$f" in *analytics.log) continue ;; esac  # time-stamped by the wall clock
+  case "$f" in *analytics.log|*/commit.journal-*) continue ;; esac  # time-stamped by the wall clock
   cmp "$f" "$work/b/$(basename "$f")" || { echo "$(basename "$f") differs"; exit 1; }
 done
 

@@ -354,3 +354,36 @@ TEST_F(SceneLoadingTest, MalformedBuildListIsReported) {
 }
 
 }  // namespace loading_test
+
+namespace loading_test {
+
+// Instances of one template share its parsed text within a load and change nothing of each
+// other; the next load reads the file again.
+TEST_F(SceneLoadingTest, TemplateInstancesOfOneLoadEachGetTheirOwnObjectsAndTheNextLoadRereadsTheFile) {
+    assets.write("scenes/A.json", R"({"objects":[
+      {"id":1,"template":"templates/T","name":"first","fields":{"Probe":{"value":1}}},
+      {"id":2,"template":"templates/T","name":"second"},
+      {"id":3,"template":"templates/T.json","name":"third","fields":{"Probe":{"value":3}}}
+    ]})");
+    Scenes::load(0);
+    rt->tick(1.0f / 60);
+    std::vector<Probe*> probes;
+    for (const char* name : {"first", "second", "third"}) {
+        SceneObject* o = rt->find(name);
+        ASSERT_NE(o, nullptr) << name;
+        probes.push_back(o->getComponent<Probe>());
+    }
+    EXPECT_EQ(probes[0]->value, 1);
+    EXPECT_EQ(probes[1]->value, 9);
+    EXPECT_EQ(probes[2]->value, 3);
+    EXPECT_NE(rt->find("first")->instanceId(), rt->find("second")->instanceId());
+    assets.write(
+        "templates/T.json",
+        R"({"objects":[{"id":1,"name":"T","components":[{"type":"Probe","fields":{"value":5}}]}]})");
+    Scenes::load(0);
+    rt->tick(1.0f / 60);
+    ASSERT_NE(rt->find("second"), nullptr);
+    EXPECT_EQ(rt->find("second")->getComponent<Probe>()->value, 5);
+}
+
+}  // namespace loading_test

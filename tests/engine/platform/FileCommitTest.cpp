@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include <sys/stat.h>
@@ -168,6 +170,83 @@ TEST(FileCommitTest, ReplacesEveryFileAndLeavesNothingElse) {
     EXPECT_FALSE(r.journalNotDurable || r.journalDamaged);
     EXPECT_EQ(filesIn(dir.path()),
               (std::vector<std::string>{"prefs.json", "savedata/A.sdata", "savedata/B.sdata"}));
+}
+
+// What a power cut can lose of a finished commit: its temporary files and renames are never
+// flushed, only its journal is. The journal holds the bytes, so recovery puts every file in place
+// from it, also those of the commit before (handed on into the last journal), but leaves a file
+// that changed after its commit.
+TEST(FileCommitTest, RecoveryPutsInPlaceFromTheJournalWhatAPowerCutLost) {
+    const struct {
+        const char* label;
+        const char* fileA;  // what A holds after the cut (nullptr: gone)
+        bool aChangedLater;  // A was written after the commits, not by one
+        const char* expectedA;
+    } cases[] = {
+        {"A's rename of the first commit lost", "A 1 old", false, "A 1"},
+        {"A torn", "A 1 to", false, "A 1"},
+        {"A gone", nullptr, false, "A 1"},
+        {"A written after the commits", "A later", true, "A later"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        FileCommit first(dir.path());
+        stageBoth(first, "1");
+        first.commit();
+        FileCommit second(dir.path());  // replaces P only: A is handed on
+        second.add("prefs.json", "P 2");
+        second.add("savedata/B.sdata", "B 2");
+        second.setInterruption([](FileCommit::Stage s) {
+            if (s == FileCommit::Stage::OneRenamed) throw Crash();
+        });
+        EXPECT_THROW(second.commit(), std::runtime_error);
+        // The cut: B's temporary file never reached the disk, A is as the case says.
+        fs::remove(dir.path() / "savedata/B.sdata.c2.tmp");
+        const fs::path a = dir.path() / "savedata/A.sdata";
+        fs::remove(a);
+        if (c.fileA) {
+            dir.write("savedata/A.sdata", c.fileA);
+            const auto journalTime = fs::last_write_time(dir.path() / "commit.journal-2.durable");
+            fs::last_write_time(a, journalTime + (c.aChangedLater ? std::chrono::seconds(5) : -std::chrono::seconds(60)));
+        }
+        const auto r = FileCommit::recover(dir.path(), {"savedata"});
+        EXPECT_TRUE(r.journalFound);
+        EXPECT_FALSE(r.journalDamaged || r.journalNotDurable);
+        EXPECT_EQ(readFile(a), c.expectedA);
+        EXPECT_EQ(readFile(dir.path() / "prefs.json"), "P 2");
+        EXPECT_EQ(readFile(dir.path() / "savedata/B.sdata"), "B 2");
+        EXPECT_EQ(filesIn(dir.path()),
+                  (std::vector<std::string>{"prefs.json", "savedata/A.sdata", "savedata/B.sdata"}));
+    }
+}
+
+// A commit that stopped during its renames (in this process) is completed by the next one before
+// it writes anything, also after a recovery made the journals' numbers start again.
+TEST(FileCommitTest, TheNextCommitCompletesOneThatStoppedDuringItsRenames) {
+    TempDir dir;
+    {
+        FileCommit c(dir.path());
+        stageBoth(c, "1");
+        c.commit();
+    }
+    FileCommit::recover(dir.path(), {"savedata"});  // the journal goes: the next is number 1 again
+    FileCommit stopped(dir.path());
+    stageBoth(stopped, "2");
+    stopped.add("savedata/B.sdata", "B 2");
+    stopped.setInterruption([](FileCommit::Stage s) {
+        if (s == FileCommit::Stage::OneRenamed) throw Crash();
+    });
+    EXPECT_THROW(stopped.commit(), std::runtime_error);
+    FileCommit next(dir.path());
+    next.add("savedata/A.sdata", "A 3");
+    next.commit();
+    EXPECT_EQ(readFile(dir.path() / "savedata/A.sdata"), "A 3");
+    EXPECT_EQ(readFile(dir.path() / "prefs.json"), "P 2");
+    EXPECT_EQ(readFile(dir.path() / "savedata/B.sdata"), "B 2");
+    FileCommit::recover(dir.path(), {"savedata"});
+    EXPECT_EQ(readFile(dir.path() / "prefs.json"), "P 2");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"prefs.json", "savedata/A.sdata", "savedata/B.sdata"}));
 }
 
 TEST(FileCommitTest, ACrashAtAnyStageLeavesAllOldOrAllNewAfterRecovery) {

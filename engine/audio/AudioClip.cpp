@@ -2,12 +2,12 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/ClipDecoder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/reflect/TypeRegistry.h"
 
 #include <fmt/format.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <array>
@@ -66,44 +66,6 @@ AudioClip* AudioClip::load(std::string_view resourcePath) {
     return clip;
 }
 
-namespace {
-
-// The decoder reads the file's bytes from memory: the file itself is read the guarded way (only a
-// regular file, never a blocking open, at most the read cap).
-struct MemoryFile {
-    const std::string& bytes;
-    sf_count_t at = 0;
-};
-
-SF_VIRTUAL_IO memoryIo() {
-    SF_VIRTUAL_IO io{};
-    io.get_filelen = [](void* user) -> sf_count_t {
-        return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
-    };
-    io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
-        auto* m = static_cast<MemoryFile*>(user);
-        const auto size = static_cast<sf_count_t>(m->bytes.size());
-        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : size;
-        const sf_count_t to = base + offset;
-        if (to < 0 || to > size) return -1;
-        m->at = to;
-        return to;
-    };
-    io.read = [](void* out, sf_count_t count, void* user) -> sf_count_t {
-        auto* m = static_cast<MemoryFile*>(user);
-        const auto size = static_cast<sf_count_t>(m->bytes.size());
-        const sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - m->at));
-        std::memcpy(out, m->bytes.data() + m->at, static_cast<size_t>(n));
-        m->at += n;
-        return n;
-    };
-    io.write = [](const void*, sf_count_t, void*) -> sf_count_t { return 0; };
-    io.tell = [](void* user) -> sf_count_t { return static_cast<MemoryFile*>(user)->at; };
-    return io;
-}
-
-}  // namespace
-
 std::unique_ptr<AudioClip> AudioClip::decodeFile(const std::filesystem::path& file, std::string& error) {
     std::string bytes;
     try {
@@ -112,35 +74,26 @@ std::unique_ptr<AudioClip> AudioClip::decodeFile(const std::filesystem::path& fi
         error = e.what();
         return nullptr;
     }
-    MemoryFile memory{bytes};
-    SF_VIRTUAL_IO io = memoryIo();
-    SF_INFO info{};
-    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &memory);
-    if (!f) {
-        error = fmt::format("{0}: {1}", file.string(), sf_strerror(nullptr));
+    clipdecode::Decoded d;
+#ifdef __EMSCRIPTEN__
+    const bool ok = clipdecode::wavOrVorbis(bytes, d, error);
+#else
+    const bool ok = clipdecode::withSndfile(bytes, d, error);
+#endif
+    if (!ok) {
+        error = fmt::format("{0}: {1}", file.string(), error);
         return nullptr;
     }
-    struct Closer {
-        SNDFILE* f;
-        ~Closer() { sf_close(f); }
-    } closer{f};
-    if (info.channels < 1 || info.channels > 2) {
+    if (d.channels < 1 || d.channels > 2) {
         error = fmt::format("{0}: {1} channels (only mono and stereo clips are supported)", file.string(),
-                            info.channels);
+                            d.channels);
         return nullptr;
     }
-    if (info.samplerate <= 0 || info.frames < 0) {
+    if (d.frequency <= 0) {
         error = fmt::format("{0}: no sample rate", file.string());
         return nullptr;
     }
-    std::vector<float> samples(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    const sf_count_t got = sf_readf_float(f, samples.data(), info.frames);
-    if (got < 0) {
-        error = fmt::format("{0}: {1}", file.string(), sf_strerror(f));
-        return nullptr;
-    }
-    samples.resize(static_cast<size_t>(got) * static_cast<size_t>(info.channels));
-    return create(file.stem().string(), std::move(samples), info.channels, info.samplerate);
+    return create(file.stem().string(), std::move(d.samples), d.channels, d.frequency);
 }
 
 std::unique_ptr<AudioClip> AudioClip::create(std::string name, std::vector<float> samples, int channels,

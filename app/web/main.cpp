@@ -53,6 +53,7 @@ struct WebApp {
     desktop::InputBridge input;
     int drawW = 0, drawH = 0;
     double cssW = 1, cssH = 1;
+    double cssLeft = 0, cssTop = 0;  // the canvas in the page (a centred column on wide windows)
     double lastNow = 0;
     bool drewWithoutScene = false;
     bool hidden = false;
@@ -84,13 +85,18 @@ void syncDataFolder() {
     if (started) app->dataDirty = false;
 }
 
-// Browsers start Web Audio suspended until the page is touched.
+// Browsers start Web Audio suspended until the page is touched, and only some events count as that
+// touch: a key or a mouse press, but for a finger its lifting (touchend), not its landing. So
+// every input event asks until the context runs.
 void resumeAudio() {
     if (app->audioResumed) return;
-    app->audioResumed = true;
-    EM_ASM({
-        if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx) AL.currentCtx.audioCtx.resume();
-    });
+    app->audioResumed = EM_ASM_INT({
+        if (typeof AL === 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return 1;
+        var ctx = AL.currentCtx.audioCtx;
+        if (ctx.state === 'running') return 1;
+        ctx.resume();
+        return 0;
+    }) != 0;
 }
 
 void updateGeometry() {
@@ -106,6 +112,8 @@ void updateGeometry() {
         engine::Screen::setResolution(pw, ph);
         engine::Screen::setDpi(static_cast<float>(96.0 * ratio));
     }
+    app->cssLeft = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().left; });
+    app->cssTop = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().top; });
     app->cssW = std::max(w, 1.0);
     app->cssH = std::max(h, 1.0);
     app->input.setGeometry(static_cast<int>(app->cssW), static_cast<int>(app->cssH), pw, ph);
@@ -154,9 +162,10 @@ void frame() {
     syncDataFolder();
 }
 
-// Positions reach the bridge as CSS pixels from the canvas's top left.
+// Positions reach the bridge as CSS pixels from the canvas's top left. Moves and releases are
+// followed over the whole window (a drag may leave the canvas).
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    const auto x = static_cast<float>(e->targetX), y = static_cast<float>(e->targetY);
+    const auto x = static_cast<float>(e->clientX - app->cssLeft), y = static_cast<float>(e->clientY - app->cssTop);
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         app->input.mouseMoved(x, y);
         return EM_TRUE;
@@ -248,7 +257,8 @@ EMSCRIPTEN_KEEPALIVE void trimlands_back() {
 }
 
 // What the page's tests look at: the frame count and the real time since start, the active scene,
-// the saved level, the coins, the vehicle's position, the mean CPU time per frame and the mean
+// the saved level, the coins, the vehicle's position, the Web Audio state ("running" once the page
+// was touched), the mean CPU time per frame and the mean
 // interval between frames after the first ten, the canvas size, and whether a copy of the data
 // folder to IndexedDB is still due. A JSON object.
 EMSCRIPTEN_KEEPALIVE const char* trimlands_state() {
@@ -261,13 +271,19 @@ EMSCRIPTEN_KEEPALIVE const char* trimlands_state() {
         vehicle = fmt::format("[{0},{1},{2}]", v.x, v.y, v.z);
     }
     const LevelManager* levels = LevelManager::instance();
+    const int audio = EM_ASM_INT({
+        if (typeof AL === 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return 0;
+        var state = AL.currentCtx.audioCtx.state;
+        return state === 'suspended' ? 1 : state === 'running' ? 2 : 3;
+    });
+    const char* audioState = audio == 1 ? "suspended" : audio == 2 ? "running" : audio == 3 ? "closed" : "none";
     json = fmt::format(
-        R"({{"frame":{0},"scene":"{1}","buildIndex":{2},"level":{3},"coins":{4},"vehicle":{5},"frameMs":{6:.3f},"width":{7},"height":{8},"syncPending":{9},"time":{10:.3f},"intervalMs":{11:.3f}}})",
+        R"({{"frame":{0},"scene":"{1}","buildIndex":{2},"level":{3},"coins":{4},"vehicle":{5},"frameMs":{6:.3f},"width":{7},"height":{8},"syncPending":{9},"time":{10:.3f},"intervalMs":{11:.3f},"audio":"{12}"}})",
         engine::Time::frameCount(), s ? s->name() : std::string(), s ? s->buildIndex() : -1,
         levels ? levels->level() : 0, engine::Prefs::getInt("COIN_DATA"), vehicle,
         app->frameMsCount ? app->frameMsSum / static_cast<double>(app->frameMsCount) : 0.0, app->drawW, app->drawH,
         app->dataDirty ? "true" : "false", engine::Time::realtimeSinceStartupAsDouble(),
-        app->intervalCount ? app->intervalMsSum / static_cast<double>(app->intervalCount) : 0.0);
+        app->intervalCount ? app->intervalMsSum / static_cast<double>(app->intervalCount) : 0.0, audioState);
     return json.c_str();
 }
 

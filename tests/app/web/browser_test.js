@@ -104,7 +104,7 @@ function startBrowser() {
   if (!bin) { console.log('FAIL no Chromium on this machine (apt-get install chromium)'); process.exit(1); }
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--remote-debugging-pipe', `--user-data-dir=${profile}`, `--window-size=${W},${H}`,
-    '--autoplay-policy=no-user-gesture-required', '--no-first-run', '--no-default-browser-check',
+    '--no-first-run', '--no-default-browser-check',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding', 'about:blank'];
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');  // Chromium refuses root otherwise
   browser = spawn(bin, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
@@ -212,18 +212,23 @@ async function main() {
   const started = () => logLines.some((l) => l.includes('START_GAME'));
   s = await waitFor('the game to announce its start', () => started(), 60000);
   const before = s.vehicle;
+  const audioBefore = s.audio;
   await touch('touchStart', 270, 700);
   for (let i = 1; i <= 10; ++i) { await touch('touchMove', 270, 700 - i * 25); await sleep(30); }
   const driveUntil = Date.now() + 3000;
   while (Date.now() < driveUntil) { await touch('touchMove', 270, 450); await sleep(100); }
   const b = await screenshot('web-level1-drive.png');
   await touch('touchEnd');
-  s = await state();
+  // (resuming Web Audio takes a moment)
+  s = await waitFor('the sound to start', (st) => st.audio === 'running', 3000).catch(() => state());
   const moved = Math.hypot(s.vehicle[0] - before[0], s.vehicle[2] - before[2]);
   check(moved > 1, `the drag moved the vehicle ${moved.toFixed(2)} units (from ${before} to ${s.vehicle})`);
   check(b.count(120, 300, 420, 700, yellow) > 1500,
         `the play view shows the vehicle near the centre (${b.count(120, 300, 420, 700, yellow)} yellow pixels)`);
   const frameMs = s.frameMs, intervalMs = s.intervalMs;
+  // Browsers hold sound back until the page is touched.
+  check(audioBefore === 'suspended' && s.audio === 'running',
+        `sound starts with the first touch (Web Audio ${audioBefore} before it, ${s.audio} after)`);
 
   // ---- progress through the game's save, then a reload
   await evaluate('Module._trimlands_dev_progress(1234)');
@@ -240,6 +245,12 @@ async function main() {
   // Four digits where there was one.
   check(counterIcon(c) > 600 && counterDigits(c) > 1.6 * counterDigits(a),
         `the counter shows the coins after the reload (${counterIcon(c)} icon, ${counterDigits(c)} digit pixels)`);
+
+  // ---- a smaller, denser screen: the canvas follows the page and the device pixel ratio
+  await send('Emulation.setDeviceMetricsOverride', { width: 400, height: 700, deviceScaleFactor: 2, mobile: true });
+  s = await waitFor('the canvas to follow', (st) => st.width !== W, 20000).catch(() => s);
+  check(s.width === 788 && s.height === 1400,
+        `a 400 x 700 page at 2 pixels per point draws a 788 x 1400 portrait canvas (${s.width} x ${s.height})`);
 
   check(consoleErrors.length === 0, `no console error${consoleErrors.length ? ': ' + consoleErrors.join(' | ') : ''}`);
   console.log(`FRAME_MS cpu ${frameMs.toFixed(3)} interval ${intervalMs.toFixed(3)} ` +

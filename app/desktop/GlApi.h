@@ -22,7 +22,8 @@ constexpr bool kEs = TRIMLANDS_GLES != 0;
 
 // The first lines of every shader: the GLSL version, and on ES the default precisions.
 constexpr const char* shaderHeader() {
-    return kEs ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+    return kEs ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp "
+                 "sampler2DShadow;\n"
                : "#version 330 core\n";
 }
 

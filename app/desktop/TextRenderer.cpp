@@ -62,7 +62,8 @@ std::unique_ptr<TextRenderer::Face> openFace(const std::filesystem::path& file) 
     const auto* data = reinterpret_cast<const unsigned char*>(f->bytes.data());
     const int offset = stbtt_GetFontOffsetForIndex(data, 0);
     if (offset < 0 || !stbtt_InitFont(&f->info, data, offset))
-        throw std::runtime_error(fmt::format("[TextRenderer::open] '{0}' is not a TrueType font", file.string()));
+        throw std::runtime_error(
+            fmt::format("[TextRenderer::open] '{0}' is not a TrueType font", file.string()));
     stbtt_GetFontVMetrics(&f->info, &f->ascent, &f->descent, &f->lineGap);
     return f;
 }
@@ -102,10 +103,12 @@ std::vector<TextRenderer::Line> TextRenderer::layout(const std::string& text, co
         }
         Line& line = lines.back();
         const float adv = f.advance(cp, scale, extra);
-        if (wrapWidth > 0 && line.width + adv > static_cast<float>(wrapWidth) && !line.text.empty() && cp != U' ') {
+        if (wrapWidth > 0 && line.width + adv > static_cast<float>(wrapWidth) && !line.text.empty() &&
+            cp != U' ') {
             Line next;
             if (lastSpace != std::string::npos) {
-                next.text.assign(line.text.begin() + static_cast<std::ptrdiff_t>(lastSpace) + 1, line.text.end());
+                next.text.assign(line.text.begin() + static_cast<std::ptrdiff_t>(lastSpace) + 1,
+                                 line.text.end());
                 line.text.resize(lastSpace);
             }
             line.width = 0;
@@ -160,8 +163,8 @@ const TextImage* TextRenderer::render(const std::string& text, int pixelSize, Te
         for (char32_t cp : line.text) {
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             const float subX = x - std::floor(x);
-            stbtt_GetCodepointBitmapBoxSubpixel(&f.info, static_cast<int>(cp), scale, scale, subX, 0, &x0, &y0, &x1,
-                                                &y1);
+            stbtt_GetCodepointBitmapBoxSubpixel(&f.info, static_cast<int>(cp), scale, scale, subX, 0, &x0,
+                                                &y0, &x1, &y1);
             const int gw = x1 - x0, gh = y1 - y0;
             if (gw > 0 && gh > 0) {
                 glyph.assign(static_cast<size_t>(gw) * static_cast<size_t>(gh), 0);
@@ -173,15 +176,16 @@ const TextImage* TextRenderer::render(const std::string& text, int pixelSize, Te
                     if (py < 0 || py >= img.height) continue;
                     // Rows above the baseline lean right.
                     const int shear =
-                        italic ? static_cast<int>(std::lround(static_cast<float>(baseline - py + ascent) * kItalicShear *
-                                                              0.5f))
+                        italic ? static_cast<int>(std::lround(static_cast<float>(baseline - py + ascent) *
+                                                              kItalicShear * 0.5f))
                                : 0;
                     for (int c = 0; c < copies; ++c)
                         for (int gx = 0; gx < gw; ++gx) {
                             const int px = static_cast<int>(std::floor(x)) + x0 + gx + c + shear;
                             if (px < 0 || px >= img.width) continue;
-                            unsigned char& a = alpha[static_cast<size_t>(py) * static_cast<size_t>(img.width) +
-                                                     static_cast<size_t>(px)];
+                            unsigned char& a =
+                                alpha[static_cast<size_t>(py) * static_cast<size_t>(img.width) +
+                                      static_cast<size_t>(px)];
                             a = std::max(a, glyph[static_cast<size_t>(gy) * static_cast<size_t>(gw) +
                                                   static_cast<size_t>(gx)]);
                         }

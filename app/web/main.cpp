@@ -1,8 +1,8 @@
 // The browser player: the game on a WebGL 2 canvas, driven by the page's animation frames. The
-// content, the fonts and the shaders' sources are packed into trimlands.data; the data folder is
-// an IndexedDB-backed folder (mounted by the page before main runs), copied to IndexedDB after
-// every durable write and when the page is hidden. Touch and the mouse reach the engine through
-// the desktop player's input bridge; Escape and the browser's back gesture are the back action.
+// content and the fonts are packed into trimlands.data; the data folder lives in memory, read
+// back from IndexedDB before main runs and copied there after every durable write and when the
+// page is hidden (DataStore.js). Touch and the mouse reach the engine through the desktop
+// player's input bridge; Escape and the browser's back gesture are the back action.
 #include "app/desktop/GlApi.h"
 #include "app/desktop/InputBridge.h"
 #include "app/desktop/QuadBatch.h"
@@ -60,7 +60,7 @@ struct WebApp {
     bool audioResumed = false;
     bool backPending = false;  // the back key goes up the frame after it went down
     bool dataDirty = false;    // a durable write since the last copy to IndexedDB
-    double frameMsSum = 0;  // CPU time of the frame callbacks
+    double frameMsSum = 0;     // CPU time of the frame callbacks
     long long frameMsCount = 0;
     double intervalMsSum = 0;  // from one animation frame to the next, the GPU's work included
     long long intervalCount = 0;
@@ -68,17 +68,29 @@ struct WebApp {
 
 WebApp* app = nullptr;
 
-// Copies the data folder to IndexedDB, one copy at a time; a write during a copy leaves the flag
-// set for the next frame.
+// Copies the data folder to IndexedDB (DataStore.js), one copy at a time; a write during a copy
+// leaves the flag set for the next frame, and a failed copy is made again.
 void syncDataFolder() {
+    if (EM_ASM_INT({
+            var again = Module.trimlandsSyncAgain == true;
+            Module.trimlandsSyncAgain = false;
+            return again ? 1 : 0;
+        }))
+        app->dataDirty = true;
     if (!app->dataDirty) return;
     const int started = EM_ASM_INT({
         if (Module.trimlandsSyncing) return 0;
         Module.trimlandsSyncing = true;
-        FS.syncfs(false, function(err) {
+        TrimlandsDataStore.store(function(err) {
             Module.trimlandsSyncing = false;
-            if (err) console.warn('[Web] the data folder could not be stored: ' + err);
-            Module.trimlandsSyncs = (Module.trimlandsSyncs || 0) + 1;
+            if (err) {
+                Module.trimlandsSyncFailures = (Module.trimlandsSyncFailures || 0) + 1;
+                Module.trimlandsSyncAgain = true;
+                if (Module.trimlandsSyncFailures == 1)
+                    console.warn('[Web] storing the data folder failed (' + err + '); trying again');
+            } else {
+                Module.trimlandsSyncs = (Module.trimlandsSyncs || 0) + 1;
+            }
         });
         return 1;
     });
@@ -91,12 +103,13 @@ void syncDataFolder() {
 void resumeAudio() {
     if (app->audioResumed) return;
     app->audioResumed = EM_ASM_INT({
-        if (typeof AL === 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return 1;
-        var ctx = AL.currentCtx.audioCtx;
-        if (ctx.state === 'running') return 1;
-        ctx.resume();
-        return 0;
-    }) != 0;
+                            if (typeof AL == 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx)
+                                return 1;
+                            var ctx = AL.currentCtx.audioCtx;
+                            if (ctx.state == 'running') return 1;
+                            ctx.resume();
+                            return 0;
+                        }) != 0;
 }
 
 void updateGeometry() {
@@ -165,28 +178,34 @@ void frame() {
 // Positions reach the bridge as CSS pixels from the canvas's top left. Moves and releases are
 // followed over the whole window (a drag may leave the canvas).
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    const auto x = static_cast<float>(e->clientX - app->cssLeft), y = static_cast<float>(e->clientY - app->cssTop);
+    const auto x = static_cast<float>(e->clientX - app->cssLeft),
+               y = static_cast<float>(e->clientY - app->cssTop);
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         app->input.mouseMoved(x, y);
         return EM_TRUE;
     }
     resumeAudio();
     app->input.mouseMoved(x, y);
-    app->input.mouseButton(e->button == 1 ? 2 : e->button == 2 ? 1 : e->button, type == EMSCRIPTEN_EVENT_MOUSEDOWN,
-                           x, y);
+    app->input.mouseButton(e->button == 1   ? 2
+                           : e->button == 2 ? 1
+                                            : e->button,
+                           type == EMSCRIPTEN_EVENT_MOUSEDOWN, x, y);
     return EM_TRUE;
 }
 
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
     // One notch is about 100 CSS pixels (or 3 lines) in most browsers.
-    const double scale = e->deltaMode == DOM_DELTA_PIXEL ? 1.0 / 100.0 : e->deltaMode == DOM_DELTA_LINE ? 1.0 / 3.0 : 1.0;
-    app->input.wheel(engine::Vector2(static_cast<float>(-e->deltaX * scale), static_cast<float>(-e->deltaY * scale)));
+    const double scale = e->deltaMode == DOM_DELTA_PIXEL  ? 1.0 / 100.0
+                         : e->deltaMode == DOM_DELTA_LINE ? 1.0 / 3.0
+                                                          : 1.0;
+    app->input.wheel(
+        engine::Vector2(static_cast<float>(-e->deltaX * scale), static_cast<float>(-e->deltaY * scale)));
     return EM_TRUE;
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     resumeAudio();
-    const engine::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? engine::TouchPhase::Began
+    const engine::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? engine::TouchPhase::Began
                                      : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? engine::TouchPhase::Moved
                                      : type == EMSCRIPTEN_EVENT_TOUCHEND  ? engine::TouchPhase::Ended
                                                                           : engine::TouchPhase::Canceled;
@@ -272,17 +291,22 @@ EMSCRIPTEN_KEEPALIVE const char* trimlands_state() {
     }
     const LevelManager* levels = LevelManager::instance();
     const int audio = EM_ASM_INT({
-        if (typeof AL === 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return 0;
+        if (typeof AL == 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return 0;
         var state = AL.currentCtx.audioCtx.state;
-        return state === 'suspended' ? 1 : state === 'running' ? 2 : 3;
+        return state == 'suspended' ? 1 : state == 'running' ? 2 : 3;
     });
-    const char* audioState = audio == 1 ? "suspended" : audio == 2 ? "running" : audio == 3 ? "closed" : "none";
+    const bool syncPending =
+        app->dataDirty || EM_ASM_INT({ return Module.trimlandsSyncing || Module.trimlandsSyncAgain ? 1 : 0; }) != 0;
+    const char* audioState = audio == 1   ? "suspended"
+                             : audio == 2 ? "running"
+                             : audio == 3 ? "closed"
+                                          : "none";
     json = fmt::format(
         R"({{"frame":{0},"scene":"{1}","buildIndex":{2},"level":{3},"coins":{4},"vehicle":{5},"frameMs":{6:.3f},"width":{7},"height":{8},"syncPending":{9},"time":{10:.3f},"intervalMs":{11:.3f},"audio":"{12}"}})",
         engine::Time::frameCount(), s ? s->name() : std::string(), s ? s->buildIndex() : -1,
         levels ? levels->level() : 0, engine::Prefs::getInt("COIN_DATA"), vehicle,
-        app->frameMsCount ? app->frameMsSum / static_cast<double>(app->frameMsCount) : 0.0, app->drawW, app->drawH,
-        app->dataDirty ? "true" : "false", engine::Time::realtimeSinceStartupAsDouble(),
+        app->frameMsCount ? app->frameMsSum / static_cast<double>(app->frameMsCount) : 0.0, app->drawW,
+        app->drawH, app->dataDirty ? "true" : "false", engine::Time::realtimeSinceStartupAsDouble(),
         app->intervalCount ? app->intervalMsSum / static_cast<double>(app->intervalCount) : 0.0, audioState);
     return json.c_str();
 }

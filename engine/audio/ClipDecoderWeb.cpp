@@ -65,11 +65,13 @@ bool readWav(const std::string& bytes, Decoded& out, std::string& error) {
                     v = static_cast<float>(static_cast<std::int16_t>(le16(p))) / 32768.0f;
                 } else if (bits == 24) {
                     const auto s = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
-                                                       static_cast<std::uint32_t>(p[1]) << 16 |
-                                                       static_cast<std::uint32_t>(p[2]) << 24) >> 8;
+                                                             static_cast<std::uint32_t>(p[1]) << 16 |
+                                                             static_cast<std::uint32_t>(p[2]) << 24) >>
+                                   8;
                     v = static_cast<float>(s) / 8388608.0f;
                 } else {
-                    v = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(le32(p))) / 2147483648.0);
+                    v = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(le32(p))) /
+                                           2147483648.0);
                 }
                 out.samples[i] = v;
             }

@@ -127,7 +127,11 @@ function startBrowser() {
 }
 
 listeners.push((m) => {
-  if (m.method === 'Runtime.consoleAPICalled') logLines.push(m.params.args.map((a) => a.value ?? '').join(' '));
+  if (m.method === 'Runtime.consoleAPICalled') {
+    const text = m.params.args.map((a) => a.value ?? '').join(' ');
+    logLines.push(text);
+    if (m.params.type === 'warning') console.log(`note: ${text}`);
+  }
   if (m.method === 'Runtime.consoleAPICalled' && (m.params.type === 'error' || m.params.type === 'assert'))
     consoleErrors.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
   if (m.method === 'Runtime.exceptionThrown')
@@ -233,7 +237,8 @@ async function main() {
   // ---- progress through the game's save, then a reload
   await evaluate('Module._trimlands_dev_progress(1234)');
   s = await waitFor('level 2 and its save stored', (st) => st.buildIndex === 1 && !st.syncPending, 60000);
-  await evaluate('new Promise((r) => { const t = () => Module.trimlandsSyncing ? setTimeout(t, 50) : r(1); t(); })');
+  const syncs = await evaluate('[Module.trimlandsSyncs || 0, Module.trimlandsSyncFailures || 0]');
+  console.log(`note: ${syncs[0]} copies of the data folder to IndexedDB, ${syncs[1]} failed and made again`);
   check(s.level === 2 && s.coins === 1234, `level 2 with 1234 coins before the reload (level ${s.level}, ${s.coins} coins)`);
   await send('Page.reload', { ignoreCache: false });
   await sleep(500);

@@ -15,8 +15,8 @@ using namespace engine;
 
 namespace {
 
-std::string encode(const std::filesystem::path& file, const std::vector<float>& samples, int channels, int rate,
-                   int format) {
+std::string encode(const std::filesystem::path& file, const std::vector<float>& samples, int channels,
+                   int rate, int format) {
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = rate;
@@ -42,7 +42,9 @@ void expectSameAsSndfile(const std::string& bytes, float tolerance, size_t frame
     ASSERT_TRUE(clipdecode::withSndfile(bytes, theirs, error)) << error;
     EXPECT_EQ(ours.channels, theirs.channels);
     EXPECT_EQ(ours.frequency, theirs.frequency);
-    const auto n = [](const clipdecode::Decoded& d) { return d.samples.size() / static_cast<size_t>(d.channels); };
+    const auto n = [](const clipdecode::Decoded& d) {
+        return d.samples.size() / static_cast<size_t>(d.channels);
+    };
     EXPECT_LE(std::max(n(ours), n(theirs)) - std::min(n(ours), n(theirs)), frameSlack);
     EXPECT_LE(largestDifference(ours.samples, theirs.samples), tolerance);
 }
@@ -77,7 +79,8 @@ TEST(ClipDecoderWeb, ReadsWhatSndfileWritesAsSndfileReadsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string bytes = encode(dir.path() / c.name, c.channels == 2 ? stereo : tone, c.channels, 22050, c.format);
+        const std::string bytes =
+            encode(dir.path() / c.name, c.channels == 2 ? stereo : tone, c.channels, 22050, c.format);
         expectSameAsSndfile(bytes, c.tolerance, c.frameSlack);
     }
 }
@@ -97,12 +100,12 @@ TEST(ClipDecoderWeb, DecodesTheGamesClipsLikeTheDesktop) {
 
 TEST(ClipDecoderWeb, RefusesDamagedAndOtherFilesWithAReason) {
     testing_support::TempDir dir;
-    const std::string wav =
-        encode(dir.path() / "a.wav", audio_test::sine(440.0f, 0.05f, 0.5f, 8000), 1, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const std::string flac =
-        encode(dir.path() / "a.flac", audio_test::sine(440.0f, 0.05f, 0.5f, 8000), 1, 8000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-    const std::string adpcm = encode(dir.path() / "ima.wav", audio_test::sine(440.0f, 0.05f, 0.5f, 8000), 1, 8000,
-                                     SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM);
+    const std::string wav = encode(dir.path() / "a.wav", audio_test::sine(440.0f, 0.05f, 0.5f, 8000), 1, 8000,
+                                   SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string flac = encode(dir.path() / "a.flac", audio_test::sine(440.0f, 0.05f, 0.5f, 8000), 1,
+                                    8000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const std::string adpcm = encode(dir.path() / "ima.wav", audio_test::sine(440.0f, 0.05f, 0.5f, 8000), 1,
+                                     8000, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM);
     std::string dataFirst = wav;
     // Swap the "fmt " chunk's name for an unknown one: the data then has no format before it.
     dataFirst.replace(dataFirst.find("fmt "), 4, "junk");

@@ -59,8 +59,9 @@ struct WebApp {
     bool hidden = false;
     bool audioResumed = false;
     bool backPending = false;  // the back key goes up the frame after it went down
-    bool dataDirty = false;    // a durable write since the last copy to IndexedDB
-    double frameMsSum = 0;     // CPU time of the frame callbacks
+    int backs = 0;
+    bool dataDirty = false;  // a durable write since the last copy to IndexedDB
+    double frameMsSum = 0;   // CPU time of the frame callbacks
     long long frameMsCount = 0;
     double intervalMsSum = 0;  // from one animation frame to the next, the GPU's work included
     long long intervalCount = 0;
@@ -273,13 +274,13 @@ EMSCRIPTEN_KEEPALIVE void trimlands_back() {
     if (!app) return;
     app->input.key(engine::KeyCode::Escape, true);
     app->backPending = true;
+    ++app->backs;
 }
 
 // What the page's tests look at: the frame count and the real time since start, the active scene,
-// the saved level, the coins, the vehicle's position, the Web Audio state ("running" once the page
-// was touched), the mean CPU time per frame and the mean
-// interval between frames after the first ten, the canvas size, and whether a copy of the data
-// folder to IndexedDB is still due. A JSON object.
+// the saved level, the coins, the vehicle's position, the back gestures seen, the Web Audio state ("running"
+// once the page was touched), the mean CPU time per frame and the mean interval between frames after the
+// first ten, the canvas size, and whether a copy of the data folder to IndexedDB is still due. A JSON object.
 EMSCRIPTEN_KEEPALIVE const char* trimlands_state() {
     static std::string json;
     if (!app || !app->rt) return "{}";
@@ -296,18 +297,20 @@ EMSCRIPTEN_KEEPALIVE const char* trimlands_state() {
         return state == 'suspended' ? 1 : state == 'running' ? 2 : 3;
     });
     const bool syncPending =
-        app->dataDirty || EM_ASM_INT({ return Module.trimlandsSyncing || Module.trimlandsSyncAgain ? 1 : 0; }) != 0;
+        app->dataDirty ||
+        EM_ASM_INT({ return Module.trimlandsSyncing || Module.trimlandsSyncAgain ? 1 : 0; }) != 0;
     const char* audioState = audio == 1   ? "suspended"
                              : audio == 2 ? "running"
                              : audio == 3 ? "closed"
                                           : "none";
     json = fmt::format(
-        R"({{"frame":{0},"scene":"{1}","buildIndex":{2},"level":{3},"coins":{4},"vehicle":{5},"frameMs":{6:.3f},"width":{7},"height":{8},"syncPending":{9},"time":{10:.3f},"intervalMs":{11:.3f},"audio":"{12}"}})",
+        R"({{"frame":{0},"scene":"{1}","buildIndex":{2},"level":{3},"coins":{4},"vehicle":{5},"frameMs":{6:.3f},"width":{7},"height":{8},"syncPending":{9},"time":{10:.3f},"intervalMs":{11:.3f},"audio":"{12}","backs":{13}}})",
         engine::Time::frameCount(), s ? s->name() : std::string(), s ? s->buildIndex() : -1,
         levels ? levels->level() : 0, engine::Prefs::getInt("COIN_DATA"), vehicle,
         app->frameMsCount ? app->frameMsSum / static_cast<double>(app->frameMsCount) : 0.0, app->drawW,
         app->drawH, app->dataDirty ? "true" : "false", engine::Time::realtimeSinceStartupAsDouble(),
-        app->intervalCount ? app->intervalMsSum / static_cast<double>(app->intervalCount) : 0.0, audioState);
+        app->intervalCount ? app->intervalMsSum / static_cast<double>(app->intervalCount) : 0.0, audioState,
+        app->backs);
     return json.c_str();
 }
 

@@ -251,6 +251,14 @@ async function main() {
   check(counterIcon(c) > 600 && counterDigits(c) > 1.6 * counterDigits(a),
         `the counter shows the coins after the reload (${counterIcon(c)} icon, ${counterDigits(c)} digit pixels)`);
 
+  // ---- the browser's back gesture is the game's back action, and the page stays
+  const backsBefore = s.backs;
+  await evaluate('history.back()');
+  s = await waitFor('the back action', (st) => st.backs > backsBefore, 5000).catch(() => state());
+  const where = await evaluate('location.href');
+  check(s.backs === backsBefore + 1 && where === url,
+        `the back gesture reaches the game once and the page stays (${s.backs - backsBefore} back actions, at ${where})`);
+
   // ---- a smaller, denser screen: the canvas follows the page and the device pixel ratio
   await send('Emulation.setDeviceMetricsOverride', { width: 400, height: 700, deviceScaleFactor: 2, mobile: true });
   s = await waitFor('the canvas to follow', (st) => st.width !== W, 20000).catch(() => s);

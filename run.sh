@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game at the saved level: a window when a display
 # is present, otherwise a headless autoplay of the saved level. Extra arguments go to the program.
+# ./run.sh --web [--lan] [--port N]: builds the browser version and serves it, printing the address.
 set -euo pipefail
 cd "$(dirname "$0")"
+if [ "${1:-}" = "--web" ]; then
+  shift
+  scripts/web-build.sh
+  exec python3 scripts/web-serve.py "$@"
+fi
 scripts/deps.sh
 scripts/build.sh default
 if [ -x build/default/app/desktop/trimlands ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then

@@ -44,6 +44,9 @@ private:
     bool offscreen_ = false;
     bool gaveUp_ = false;
     unsigned int fbo_ = 0, color_ = 0, depth_ = 0, vao_ = 0;
+    // OpenGL ES has no multisampled textures: the samples live in a renderbuffer that present()
+    // blits into color_ (behind resolveFbo_) first.
+    unsigned int msColor_ = 0, resolveFbo_ = 0;
     std::unique_ptr<GlProgram> resolve_, copy_;
 };
 

@@ -1,6 +1,6 @@
 #include "app/desktop/GlProgram.h"
 
-#include <epoxy/gl.h>
+#include "app/desktop/GlApi.h"
 #include <fmt/format.h>
 
 #include <stdexcept>
@@ -17,7 +17,18 @@ std::string shaderLog(GLuint shader) {
     return log;
 }
 
-GLuint compile(const std::string& name, GLenum type, std::string_view source) {
+// The sources are written against GLSL 3.30; their version line becomes this context's header
+// (GLSL ES 3.00 with default precisions in the browser).
+std::string withHeader(std::string_view source) {
+    if (source.substr(0, 8) == "#version") {
+        const size_t eol = source.find('\n');
+        source = eol == std::string_view::npos ? std::string_view() : source.substr(eol + 1);
+    }
+    return std::string(gl::shaderHeader()) + std::string(source);
+}
+
+GLuint compile(const std::string& name, GLenum type, std::string_view original) {
+    const std::string source = withHeader(original);
     GLuint shader = glCreateShader(type);
     const char* text = source.data();
     const auto length = static_cast<GLint>(source.size());

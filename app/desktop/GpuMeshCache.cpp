@@ -2,7 +2,7 @@
 
 #include "app/desktop/DrawList.h"
 
-#include <epoxy/gl.h>
+#include "app/desktop/GlApi.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,9 +1,21 @@
 #include "app/desktop/GpuTimer.h"
 
-#include <epoxy/gl.h>
+#include "app/desktop/GlApi.h"
 
 namespace desktop {
 
+// WebGL 2 offers no timestamp queries to pages: there the GPU time stays unknown.
+#if TRIMLANDS_GLES
+GpuTimer::GpuTimer() {
+    (void)queries_;
+    (void)pending_;
+    (void)next_;
+    (void)supported_;
+}
+GpuTimer::~GpuTimer() = default;
+void GpuTimer::begin() {}
+void GpuTimer::end() {}
+#else
 GpuTimer::GpuTimer() {
     supported_ = epoxy_gl_version() >= 33 || epoxy_has_gl_extension("GL_ARB_timer_query");
     if (supported_) glGenQueries(kFrames * 2, &queries_[0][0]);
@@ -36,5 +48,6 @@ void GpuTimer::end() {
     pending_[next_] = true;
     next_ = (next_ + 1) % kFrames;
 }
+#endif
 
 }  // namespace desktop

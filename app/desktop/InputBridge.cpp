@@ -1,6 +1,9 @@
 #include "app/desktop/InputBridge.h"
 
+// The browser build feeds the plain entry points from the page's events (app/web) and has no SDL.
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
+#endif
 
 #include <algorithm>
 
@@ -10,6 +13,7 @@ using engine::KeyCode;
 using engine::TouchPhase;
 using engine::Vector2;
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 KeyCode keyCodeOf(SDL_Keycode k) {
@@ -74,6 +78,7 @@ int mouseButtonOf(Uint8 sdlButton) {
 }
 
 }  // namespace
+#endif
 
 const char* InputBridge::helpText() {
     return "Input: the left mouse button is the first finger; a touch screen gives further fingers.\n"
@@ -179,6 +184,7 @@ void InputBridge::releaseAll() {
     setMirrorFinger(false);
 }
 
+#ifndef __EMSCRIPTEN__
 bool InputBridge::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION:
@@ -215,5 +221,7 @@ bool InputBridge::handle(const SDL_Event& e) {
             return false;
     }
 }
+
+#endif
 
 }  // namespace desktop

@@ -1,6 +1,6 @@
 #include "app/desktop/QuadBatch.h"
 
-#include <epoxy/gl.h>
+#include "app/desktop/GlApi.h"
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstddef>

@@ -14,7 +14,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/WorldText.h"
 
-#include <epoxy/gl.h>
+#include "app/desktop/GlApi.h"
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -90,7 +90,7 @@ SceneRenderer::SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBat
     glGenFramebuffers(1, &shadowFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-    glDrawBuffer(GL_NONE);
+    gl::drawNoColour();
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         engine::Log::warning("[SceneRenderer::SceneRenderer] the driver cannot draw a shadow map: no shadows");
@@ -233,7 +233,7 @@ void SceneRenderer::drawCamera(const engine::RenderWorld& world, engine::Camera&
     }
 
     // Particles and texts carry display colours and blend like the UI does.
-    glDisable(GL_FRAMEBUFFER_SRGB);
+    gl::framebufferSrgb(false);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,16 +1,17 @@
 #pragma once
-// Text drawn with SDL2_ttf: the DejaVu fonts opened at each pixel size asked for, and each
-// (text, size, style, wrap width, alignment) rendered once into a texture that stays while it is
-// drawn. Textures not used for a few seconds are released by endFrame().
+// Text drawn with stb_truetype (the same in the desktop and the browser build): the DejaVu fonts
+// read once, glyphs rasterised at each pixel size asked for, and each (text, size, style, wrap
+// width, alignment) rendered once into a texture that stays while it is drawn. Textures not used
+// for a few seconds are released by endFrame().
 
 #include "app/desktop/TextureCache.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
-
-struct _TTF_Font;
+#include <vector>
 
 namespace desktop {
 
@@ -25,13 +26,13 @@ struct TextImage {
 
 struct FontFiles {
     std::filesystem::path regular;
-    std::filesystem::path bold;  // empty: the regular face made bold by SDL_ttf
+    std::filesystem::path bold;  // empty: the regular face drawn twice, one pixel apart
 };
 
 class TextRenderer {
 public:
-    // Throws std::runtime_error ("[TextRenderer::open] ...") when SDL_ttf cannot start or the regular
-    // font cannot be opened.
+    // Throws std::runtime_error ("[TextRenderer::open] ...") when the regular font cannot be read
+    // or is no TrueType font.
     explicit TextRenderer(FontFiles fonts);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -48,12 +49,20 @@ public:
 
     void endFrame(long long frame);
 
+    struct Face;
+
 private:
-    _TTF_Font* font(int pixelSize, TextStyle style);
+    struct Line {
+        std::vector<char32_t> text;
+        float width = 0;
+    };
+    [[nodiscard]] const Face& face(TextStyle style) const;
+    [[nodiscard]] std::vector<Line> layout(const std::string& text, const Face& f, float scale, float extra,
+                                           int wrapWidth) const;
 
     FontFiles files_;
     long long frame_ = 0;
-    std::map<std::pair<int, TextStyle>, _TTF_Font*> fonts_;
+    std::unique_ptr<Face> regular_, bold_;
     std::map<std::tuple<std::string, int, TextStyle, int, TextAlign>, TextImage> images_;
 };
 

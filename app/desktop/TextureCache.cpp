@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 
-#include <epoxy/gl.h>
+#include "app/desktop/GlApi.h"
 #include <stb_image.h>
 
 namespace desktop {

@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-#include <epoxy/gl.h>
+#include "app/desktop/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "app/desktop/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "app/desktop/GlApi.h"
 #include <fmt/format.h>
 
 #include <stdexcept>

@@ -2,12 +2,12 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/ClipDecoder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/reflect/TypeRegistry.h"
 
 #include <fmt/format.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <array>
@@ -75,44 +75,6 @@ AudioClip* AudioClip::load(std::string_view resourcePath) {
 
 namespace {
 
-// The decoder reads the file's bytes from memory: the file itself is read the guarded way (only a
-// regular file, never a blocking open, at most the read cap).
-struct MemoryFile {
-    const std::string& bytes;
-    sf_count_t at = 0;
-};
-
-SF_VIRTUAL_IO memoryIo() {
-    SF_VIRTUAL_IO io{};
-    io.get_filelen = [](void* user) -> sf_count_t {
-        return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
-    };
-    io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
-        auto* m = static_cast<MemoryFile*>(user);
-        const auto size = static_cast<sf_count_t>(m->bytes.size());
-        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : size;
-        const sf_count_t to = base + offset;
-        if (to < 0 || to > size) return -1;
-        m->at = to;
-        return to;
-    };
-    io.read = [](void* out, sf_count_t count, void* user) -> sf_count_t {
-        auto* m = static_cast<MemoryFile*>(user);
-        const auto size = static_cast<sf_count_t>(m->bytes.size());
-        const sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - m->at));
-        std::memcpy(out, m->bytes.data() + m->at, static_cast<size_t>(n));
-        m->at += n;
-        return n;
-    };
-    io.write = [](const void*, sf_count_t, void*) -> sf_count_t { return 0; };
-    io.tell = [](void* user) -> sf_count_t { return static_cast<MemoryFile*>(user)->at; };
-    return io;
-}
-
-}  // namespace
-
-namespace {
-
 std::uint32_t le32(const std::string& b, size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
@@ -167,10 +129,6 @@ std::string checkWav(const std::string& b) {
     return haveFormat ? "there is no data chunk" : "there is no format chunk";
 }
 
-// Longest clip decoded: ten minutes (of at most 48,000 frames a second, however high the rate). A
-// clip longer than that is no sound effect or tune of ours and would only tie up memory.
-constexpr double kMaxClipSeconds = 600.0;
-constexpr double kMaxCountedRate = 48000.0;
 
 }  // namespace
 
@@ -191,61 +149,26 @@ std::unique_ptr<AudioClip> AudioClip::decodeBytes(const std::string& bytes, cons
         error = fmt::format("{0}: {1}", file.string(), wrong);
         return nullptr;
     }
-    MemoryFile memory{bytes};
-    SF_VIRTUAL_IO io = memoryIo();
-    SF_INFO info{};
-    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &memory);
-    if (!f) {
-        error = fmt::format("{0}: {1}", file.string(), sf_strerror(nullptr));
+    clipdecode::Decoded d;
+#ifdef __EMSCRIPTEN__
+    const bool ok = clipdecode::wavOrVorbis(bytes, d, error);
+#else
+    const bool ok = clipdecode::withSndfile(bytes, d, error);
+#endif
+    if (!ok) {
+        error = fmt::format("{0}: {1}", file.string(), error);
         return nullptr;
     }
-    struct Closer {
-        SNDFILE* f;
-        ~Closer() { sf_close(f); }
-    } closer{f};
-    if (info.channels < 1 || info.channels > 2) {
+    if (d.channels < 1 || d.channels > 2) {
         error = fmt::format("{0}: {1} channels (only mono and stereo clips are supported)", file.string(),
-                            info.channels);
+                            d.channels);
         return nullptr;
     }
-    if (info.samplerate <= 0 || info.samplerate > 384000 || info.frames < 0) {
-        error = fmt::format("{0}: no usable sample rate ({1})", file.string(), info.samplerate);
+    if (d.frequency <= 0 || d.frequency > 384000) {
+        error = fmt::format("{0}: no usable sample rate ({1})", file.string(), d.frequency);
         return nullptr;
     }
-    // The header's frame count is a claim, not a size: the buffer grows with what is decoded,
-    // starting from what the bytes present could hold, and stops at the longest clip allowed.
-    const auto channels = static_cast<size_t>(info.channels);
-    const auto maxFrames = static_cast<sf_count_t>(kMaxClipSeconds * std::min<double>(info.samplerate, kMaxCountedRate));
-    std::vector<float> samples;
-    samples.reserve(std::min(static_cast<size_t>(std::max<sf_count_t>(info.frames, 0)), bytes.size()) * channels);
-    constexpr sf_count_t kChunk = 4096;
-    std::vector<float> chunk(static_cast<size_t>(kChunk) * channels);
-    sf_count_t got = 0;
-    for (;;) {
-        const sf_count_t n = sf_readf_float(f, chunk.data(), kChunk);
-        if (n < 0) {
-            error = fmt::format("{0}: {1}", file.string(), sf_strerror(f));
-            return nullptr;
-        }
-        if (n == 0) break;
-        got += n;
-        if (got > maxFrames) {
-            error = fmt::format("{0}: longer than {1:.0f} seconds; not decoded", file.string(), kMaxClipSeconds);
-            return nullptr;
-        }
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n * info.channels));
-    }
-    if (sf_error(f) != SF_ERR_NO_ERROR) {
-        error = fmt::format("{0}: {1}", file.string(), sf_strerror(f));
-        return nullptr;
-    }
-    if (got != info.frames) {
-        error = fmt::format("{0}: the header promises {1} sample frames but {2} are there (the file is cut short or "
-                            "its header lies)",
-                            file.string(), info.frames, got);
-        return nullptr;
-    }
-    return create(file.stem().string(), std::move(samples), info.channels, info.samplerate);
+    return create(file.stem().string(), std::move(d.samples), d.channels, d.frequency);
 }
 
 std::unique_ptr<AudioClip> AudioClip::create(std::string name, std::vector<float> samples, int channels,

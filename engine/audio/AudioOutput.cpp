@@ -9,7 +9,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL (on Web Audio) has no extension header and no loopback device; its output
+// is always there once the page was touched.
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +38,9 @@ std::map<const Runtime*, AudioOutput*>& outputs() {
 // driver choice made by the user. Asking the library when there is none makes the sound system
 // print a screen of errors before it gives up.
 bool maySoundDeviceExist() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#endif
     std::error_code ec;
     if (std::getenv("ALSOFT_DRIVERS") || std::getenv("PULSE_SERVER")) return true;
     if (std::filesystem::exists("/dev/snd", ec) || std::filesystem::exists("/dev/dsp", ec)) return true;
@@ -92,7 +101,11 @@ AudioOutput::Kind AudioOutput::open(AudioOutputMode mode) {
     if (mode == AudioOutputMode::Auto && maySoundDeviceExist()) {
         dev->device = alcOpenDevice(nullptr);
         if (dev->device) {
+#ifdef __EMSCRIPTEN__
+            const ALCint attrs[] = {0};
+#else
             const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
+#endif
             dev->context = alcCreateContext(dev->device, attrs);
             if (dev->context) {
                 device_ = std::move(dev);
@@ -105,6 +118,7 @@ AudioOutput::Kind AudioOutput::open(AudioOutputMode mode) {
             dev->device = nullptr;
         }
     }
+#ifndef __EMSCRIPTEN__
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -137,6 +151,7 @@ AudioOutput::Kind AudioOutput::open(AudioOutputMode mode) {
             return kind_;
         }
     }
+#endif
     kind_ = Kind::Silent;
     Log::warning(
         "[AudioOutput::open] No sound device and no loopback device: sounds keep their timing but "

@@ -66,12 +66,21 @@ void syncFolderQuietly(const fs::path& folder) {
 
 // Renames without ever replacing `to`. false with errno EEXIST when `to` exists.
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither the flag nor hard links; the page is one thread.
+    if (std::error_code ec; fs::exists(fs::symlink_status(to, ec))) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without the flag: a hard link fails when the name is taken.
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
+#endif
 }
 
 }  // namespace
@@ -211,15 +220,36 @@ void FileSystem::syncFolder(const fs::path& folder) {
     if (rc != 0 && err != EINVAL && err != ENOTSUP) fail("syncFolder", dir, "cannot flush the folder", err);
 }
 
+namespace {
+
+std::function<void()>& durableWriteHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void afterDurableWrite() {
+    // A copy: the hook may replace itself.
+    if (std::function<void()> hook = durableWriteHook()) hook();
+}
+
+}  // namespace
+
+void FileSystem::setDurableWriteHook(std::function<void()> hook) { durableWriteHook() = std::move(hook); }
+
 void FileSystem::syncFileSystem(const fs::path& folder) {
     const fs::path dir = folder.empty() ? fs::path(".") : folder;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail("syncFileSystem", dir, "cannot open the folder", errno);
     flushes.fetch_add(1, std::memory_order_relaxed);
+#ifdef __EMSCRIPTEN__
+    const int rc = ::fsync(fd);  // the browser's folders live in memory until copied to their store
+#else
     const int rc = ::syncfs(fd);
+#endif
     const int err = errno;
     ::close(fd);
     if (rc != 0) fail("syncFileSystem", dir, "cannot flush the file system of", err);
+    afterDurableWrite();
 }
 
 std::uint64_t FileSystem::flushCount() noexcept { return flushes.load(std::memory_order_relaxed); }
@@ -247,6 +277,7 @@ void writeFile(const char* method, const fs::path& path, std::string_view text, 
 
 void FileSystem::writeFlushed(const fs::path& path, std::string_view text) {
     writeFile("writeFlushed", path, text, true);
+    afterDurableWrite();
 }
 
 void FileSystem::writeUnflushed(const fs::path& path, std::string_view text) {
@@ -271,6 +302,7 @@ void FileSystem::writeAtomic(const fs::path& path, std::string_view text, const 
         fail("writeAtomic", path, "cannot replace", err);
     }
     if (how.syncFolder) syncFolderQuietly(path.parent_path());
+    afterDurableWrite();
 }
 
 void FileSystem::append(const fs::path& path, std::string_view text) {

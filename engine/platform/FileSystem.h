@@ -90,6 +90,9 @@ public:
     // Copies `path` to "<path>.<tag>-<n>" (the smallest free n >= 1, never replacing a file) and
     // returns the copy's path; the original stays.
     static std::filesystem::path keepCopy(const std::filesystem::path& path, std::string_view tag);
+    // Runs after every write made durable (writeAtomic, writeFlushed, syncFileSystem), on the
+    // writing thread: the browser build copies the data folder to its store from there. Empty: none.
+    static void setDurableWriteHook(std::function<void()> hook);
     // The name of the temporary file writeAtomic uses for `path`.
     [[nodiscard]] static std::filesystem::path temporaryPathFor(const std::filesystem::path& path);
 };

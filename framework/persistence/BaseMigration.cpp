@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -51,8 +52,19 @@ double BaseMigration::toDouble(const engine::Value& value) {
         const char* begin = s.data();
         const char* end = s.data() + s.size();
         if (begin != end && *begin == '+') ++begin;
+#ifdef __EMSCRIPTEN__
+        // libc++ 14 has no floating-point from_chars: the same plain decimal forms through strtod.
+        const std::string text(begin, end);
+        char* stop = nullptr;
+        if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '.') &&
+            text.find_first_of("xX") == std::string::npos) {
+            d = std::strtod(text.c_str(), &stop);
+            if (stop == text.c_str() + text.size()) return d;
+        }
+#else
         const auto [p, ec] = std::from_chars(begin, end, d);
         if (begin != end && ec == std::errc() && p == end) return d;
+#endif
         throw std::invalid_argument(fmt::format("[BaseMigration::toDouble] '{0}' is not a number", s));
     }
     throw std::invalid_argument(

@@ -39,6 +39,8 @@ template <class T>
 T* castReference(Object* o);
 // Whether the reference `o` read as `t` through its object, `o` being a component.
 bool isOtherComponent(const Object* o, const Object* t);
+// Warns, through `ctx`, about the field being read.
+void fieldWarning(ReadContext& ctx, const std::string& text);
 // Plain registered records.
 const TypeInfo* structInfo(std::type_index type);
 // The values an enumeration may hold when it was registered with ENGINE_ENUM, else nullptr.
@@ -263,8 +265,7 @@ struct FieldCodec<Ref<T>> {
         // A component named where its object is meant reads as that object, but is most often a
         // reference to the wrong entry.
         if (detail::isOtherComponent(o, t))
-            ctx.warning(ctx.currentField,
-                        fmt::format("\"$ref\" names a {0} where a {1} is expected; its object '{2}' is used",
+            detail::fieldWarning(ctx, fmt::format("\"$ref\" names a {0} where a {1} is expected; its object '{2}' is used",
                                     o->typeName(), TypeNames::of(typeid(T)), t->name()));
         r.reset(t);
     }

@@ -172,6 +172,8 @@ bool isOtherComponent(const Object* o, const Object* t) {
     return o != t && dynamic_cast<const Component*>(o) != nullptr;
 }
 
+void fieldWarning(ReadContext& ctx, const std::string& text) { ctx.warning(ctx.currentField, text); }
+
 const TypeInfo* structInfo(std::type_index type) { return TypeRegistry::instance().find(type); }
 
 namespace {

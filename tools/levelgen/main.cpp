@@ -3,6 +3,7 @@
 // disk differs from what the descriptions give.
 
 #include "tools/levelgen/LevelDescription.h"
+#include "tools/levelgen/LevelProps.h"
 #include "tools/levelgen/LevelScene.h"
 
 #include <CLI/CLI.hpp>
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::vector<levelgen::GeneratedFile> out;
+    std::vector<levelgen::GeneratedFile> out = levelgen::generateProps();
     for (const auto& d : levels) {
         auto files = levelgen::generateLevel(d);
         out.insert(out.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));

@@ -81,10 +81,14 @@ TEST(LevelScene, TheSameDescriptionGivesTheSameBytesAndTheSeedMovesTheTufts) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].text, b[i].text) << a[i].path;
     EXPECT_EQ(a[0].path, "scenes/Level2.json");
-    // One mesh per piece.
-    size_t meshes = 0;
-    for (const auto& f : a) meshes += f.path.rfind("meshes/Level2/", 0) == 0;
+    // One mesh per piece, and the giant around them.
+    size_t meshes = 0, giant = 0;
+    for (const auto& f : a) {
+        meshes += f.path.rfind("meshes/Level2/Piece_", 0) == 0;
+        giant += f.path == "meshes/Level2/Giant.json";
+    }
     EXPECT_EQ(meshes, 12u);
+    EXPECT_EQ(giant, 1u);
 
     auto reseeded = levelgen::parse(with("/seed", 8), "levels/L.json");
     EXPECT_NE(levelgen::generateLevel(reseeded)[0].text, a[0].text);

@@ -250,6 +250,7 @@ int run(const Options& o) {
             stats.begin(engine::Time::frameCount());
             const long long frame = engine::Time::frameCount();
             gpuTimer.begin();
+            sceneRenderer.setTextKeepOut(UiRenderer::coveredRects());
             sceneRenderer.render(world, drawW, drawH, frame, stats);
             uiRenderer.render(drawW, drawH, stats);
             gpuTimer.end();

@@ -108,6 +108,22 @@ void LevelWriter::managers() {
     uiManagerId_ = s_.component(uiManagerObject_, "UIManager");
 }
 
+void LevelWriter::sound() {
+    // The audio manager (pooled sources into the mixer, switched by the saved `sound` flag), the
+    // sound-effect player's table and the game's sound hooks.
+    const int manager = s_.object("AudioManager");
+    s_.component(manager, "AudioManager", {{"_mixer", asset("data/MainMixer")}, {"_audioParent", ref(manager)}});
+    const int player = s_.object("AudioPlayer");
+    // AudioFX values, in order from 1.
+    static constexpr const char* kEffects[] = {"Cut", "PickUp", "Sell", "Pay", "PieceOpen", "Upgrade", "LevelComplete",
+                                               "Music"};
+    Json table = Json::array();
+    for (int k = 0; k < 8; ++k)
+        table.push_back({{"soundFX", k + 1}, {"audio", asset(fmt::format("data/audio/{0}", kEffects[k]))}});
+    s_.component(player, "AudioPlayer", {{"_audioList", table}});
+    s_.component(player, "GameSounds");
+}
+
 void LevelWriter::cameraAndLight() {
     const int camera = s_.object("Main Camera");
     s_.at(camera)["tag"] = "MainCamera";
@@ -531,6 +547,7 @@ void LevelWriter::wiring() {
 std::vector<GeneratedFile> LevelWriter::write() {
     materials();
     managers();
+    sound();
     cameraAndLight();
     water();
     giant();

@@ -25,6 +25,7 @@ private:
     // The world.
     void materials();
     void managers();
+    void sound();
     void cameraAndLight();
     void water();
     void giant();

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         ->check(wholeAtLeast(0, ""));
     app.add_flag("--editor", o.editor, "run in editor mode (simulated devices, editor-only drawing)");
     std::string record, replay, cleared;
-    std::vector<std::string> shotsAt;
+    std::vector<std::string> shotsAt, shotsWhen;
     app.add_flag("--autoplay", o.autoplay, "the bot plays through the touch input");
     auto* rec = app.add_option("--record", record, "write every input event with its frame and the seed to FILE");
     app.add_option("--replay", replay, "play a recording back (its seed, frame times, input and length)")
@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot-at", shotsAt, "FRAME:FILE, write that frame to a PNG file (repeatable)");
     app.add_option("--draw-every", o.drawEvery, "draw only every Nth frame (and the frames shot); the game runs the same")
         ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot-when", shotsWhen,
+                   "active=NAME:FILE, sound=NAME:FILE or live=NAME:FILE: the frame after that first holds (repeatable)");
     app.add_option("--screenshot-cleared", cleared, "with --autoplay: write the finish view of a cleared level to FILE");
     try {
         app.parse(argc, argv);
@@ -120,6 +122,15 @@ int main(int argc, char** argv) {
             if (at < 0 || colon + 1 >= spec.size())
                 throw CLI::ValidationError("--screenshot-at", "expects FRAME:FILE such as 120:start.png");
             o.screenshotsAt.emplace_back(at, spec.substr(colon + 1));
+        }
+        for (const std::string& spec : shotsWhen) {
+            const auto colon = spec.find(':');
+            const std::string when = spec.substr(0, colon);
+            const bool known = when.rfind("active=", 0) == 0 || when.rfind("sound=", 0) == 0 || when.rfind("live=", 0) == 0;
+            if (colon == std::string::npos || colon + 1 >= spec.size() || !known || when.find('=') + 1 >= when.size())
+                throw CLI::ValidationError("--screenshot-when",
+                                           "expects active=NAME:FILE, sound=NAME:FILE or live=NAME:FILE");
+            o.screenshotsWhen.emplace_back(when, spec.substr(colon + 1));
         }
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;

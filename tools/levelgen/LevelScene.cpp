@@ -21,6 +21,13 @@ GeneratedFile material(const std::string& folder, const std::string& name, const
     return {fmt::format("materials/{0}/{1}.json", folder, name), m.dump() + "\n"};
 }
 
+// The colour `hex` ("#RRGGBB") darkened to `k` of itself.
+std::string darker(const std::string& hex, double k) {
+    const unsigned v = static_cast<unsigned>(std::stoul(hex.substr(1, 6), nullptr, 16));
+    const auto c = [&](int shift) { return static_cast<unsigned>(std::lround(((v >> shift) & 255u) * k)); };
+    return fmt::format("#{0:02X}{1:02X}{2:02X}", c(16), c(8), c(0));
+}
+
 std::string propMesh(const char* name) { return fmt::format("{0}/{1}.json", kPropsFolder, name); }
 
 }  // namespace
@@ -62,17 +69,21 @@ int LevelWriter::closeUp(const std::string& name, int building, double size, dou
     constexpr double kPitch = 38.0, kFov = 50.0, kRad = 3.14159265358979 / 180.0;
     const double radius = 0.5 * std::sqrt(size * size * 2 + height * height);
     const double distance = 1.35 * radius / std::tan(kFov * 0.5 * kRad);
+    // The controllers make the camera follow the vehicle: the same offset then keeps it above and
+    // behind the vehicle, still looking at the building.
     const int focus = s_.object(name + "Focus", building);
     s_.place(focus, vec(0, height * 0.45, 0));
     const int cam = s_.object(name, building);
-    s_.place(cam, vec(0, height * 0.45 + distance * std::sin(kPitch * kRad), distance * std::cos(kPitch * kRad)),
-             vec(kPitch, 180, 0));
-    return s_.component(cam, "VirtualCamera", {{"priority", priority}, {"fieldOfView", kFov}, {"lookAt", ref(focus)}});
+    const Json offset = vec(0, height * 0.45 + distance * std::sin(kPitch * kRad), distance * std::cos(kPitch * kRad));
+    s_.place(cam, offset, vec(kPitch, 180, 0));
+    return s_.component(cam, "VirtualCamera",
+                        {{"priority", priority}, {"fieldOfView", kFov}, {"lookAt", ref(focus)}, {"followOffset", offset}});
 }
 
 void LevelWriter::materials() {
     const std::string f = folder();
     files_.push_back(material(f, "Skin", d_.palette.skin));
+    files_.push_back(material(f, "SkinClosed", darker(d_.palette.skin, 0.72)));
     // The hair sways: the tips move most (see the scene shader's sway).
     files_.push_back(material(f, "Hair", d_.palette.hair, {{"_Sway", 0.12}}));
     files_.push_back(material(f, "Water", d_.palette.water));
@@ -178,11 +189,30 @@ void LevelWriter::piece(const Cell& cell) {
     s_.at(piece)["layer"] = kTerrainLayer;
     s_.place(piece, vec(g.centreX, -kClosedDrop, g.centreZ));
     s_.component(piece, "MeshFilter", {{"mesh", asset(mesh.path)}});
-    s_.component(piece, "MeshRenderer", mat("Skin"));
+    s_.component(piece, "MeshRenderer", mat("SkinClosed"));  // the piece manager gives open ones "Skin"
     s_.component(piece, "MeshCollider", {{"vertices", verts}, {"triangles", tris}});
     s_.component(piece, "RayPoint");
     const int partId = s_.component(piece, "BodyPartInfo",
                                     {{"id", cell.row * d_.columns + cell.column + 1}, {"cost", d_.priceOf(cell)}});
+    // Dust and sparkles thrown up when the piece rises.
+    const int dust = s_.object("Dust", piece);
+    s_.place(dust, vec(0, 1.5, 0), vec(-90, 0, 0));
+    s_.component(dust, "ParticleSystem",
+                 {{"duration", 0.6},
+                  {"looping", false},
+                  {"playOnAwake", false},
+                  {"startLifetime", Json::array({0.8, 1.5})},
+                  {"startSpeed", Json::array({3, 7})},
+                  {"startSize", Json::array({0.6, 1.4})},
+                  {"startColor", "#FFF3D6"},
+                  {"endColor", Json::array({1, 0.9, 0.6, 0})},
+                  {"gravityModifier", 0.4},
+                  {"rateOverTime", 0},
+                  {"bursts", Json::array({{{"time", 0}, {"count", 60}}})},
+                  {"shape", 0},
+                  {"shapeRadius", d_.pieceSize * 0.4},
+                  {"shapeAngle", 40},
+                  {"randomSeed", cell.row * d_.columns + cell.column + 101}});
     payPoints(cell, piece, partId);
     tufts(cell, piece);
     shops(cell, piece);
@@ -425,6 +455,15 @@ void LevelWriter::vehicle() {
     s_.place(outlineMesh, vec(0, 0, 0), nullptr, vec(3.1, 1, 0.8));
     s_.component(outlineMesh, "MeshFilter", {{"primitive", "cube"}});
     s_.component(outlineMesh, "MeshRenderer", {{"materials", Json::array({asset("harvest/materials/Outline.json")})}});
+    // Shown with the outline while the stack is full: "FULL" over the carriage, which shakes.
+    const int full = s_.object("Full", outline);
+    s_.place(full, vec(0, 2.6, 0));
+    s_.component(full, "WorldText",
+                 {{"text", "FULL"}, {"fontSize", 48}, {"characterSize", 0.025}, {"color", "#FF4D4D"}, {"alignment", 1},
+                  {"faceCamera", true}});
+    s_.component(full, "Wobble", {{"degrees", 10}, {"speed", 14}});
+    const int shake = s_.object("Shake", outline);
+    s_.component(shake, "Wobble", {{"target", ref(carriage)}, {"degrees", 3}, {"speed", 40}});
     const Json stackFields{{"stackFirstPos", ref(firstPos)},
                            {"stackPrefab", asset("templates/HairBlock")},
                            {"outLine", ref(outline)},
@@ -510,7 +549,8 @@ void LevelWriter::views() {
 void LevelWriter::shopPointer() {
     // The arrow beside the vehicle that turns toward the nearest barber shop while it carries hair.
     const int holder = s_.object("ShopPointer");
-    const int arrow = s_.object("Arrow", holder);
+    const int arrow = s_.object("ShopArrow", holder);
+    s_.at(arrow)["active"] = false;  // shown by the pointer while there is hair to sell
     s_.place(arrow, vec(0, 0.4, 0));
     const int tip = s_.object("ArrowTip", arrow);
     s_.place(tip, vec(0, 0, 3.4), vec(90, 0, 0), vec(0.9, 1.1, 0.9));
@@ -529,6 +569,7 @@ void LevelWriter::wiring() {
     s_.setField(pieceManagerObject_, pieceManagerId_, "pieceData", asset("data/PieceData"));
     s_.setField(pieceManagerObject_, pieceManagerId_, "body", ref(body_));
     s_.setField(pieceManagerObject_, pieceManagerId_, "fakeBody", ref(fakeBody_));
+    s_.setField(pieceManagerObject_, pieceManagerId_, "openSkin", asset(mats_ + "/Skin"));
     Json builds = Json::array();
     for (int id : buildControllers_) builds.push_back(ref(id));
     s_.setField(buildManagerObject_, buildManagerId_, "buildControllers", builds);

@@ -47,7 +47,7 @@ void LevelWriter::hud() {
     const int coinPanel = s_.object("CoinPanel", hud);
     s_.rect(coinPanel, vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -36), vec2(500, 124));
     s_.component(coinPanel, "Image",
-                 {{"sprite", sprite("Panel")}, {"color", Json::array({0.1, 0.14, 0.26, 0.78})}, {"raycastTarget", false}});
+                 {{"sprite", sprite("Panel")}, {"color", Json::array({0.1, 0.14, 0.26, 0.9})}, {"raycastTarget", false}});
     const int coinIcon = s_.object("CoinIcon", coinPanel);
     s_.rect(coinIcon, vec2(0, 0.5), vec2(0, 0.5), vec2(0.5, 0.5), vec2(66, 2), vec2(96, 96));
     s_.component(coinIcon, "Image", {{"sprite", sprite("Coin")}, {"color", "#FFFFFF"}, {"raycastTarget", false}});
@@ -120,9 +120,11 @@ void LevelWriter::levelMenu() {
                                       {"handleRange", 1},
                                       {"deadZone", 0.05}});
     s_.rect(joystickBase, vec2(0, 0), vec2(0, 0), vec2(0.5, 0.5), vec2(540, 400), vec2(260, 260));
-    s_.component(joystickBase, "Image", {{"color", Json::array({1, 1, 1, 0.35})}, {"raycastTarget", false}});
+    s_.component(joystickBase, "Image",
+                 {{"sprite", sprite("Ring")}, {"color", Json::array({1, 1, 1, 0.6})}, {"raycastTarget", false}});
     s_.rect(joystickKnob, vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0.5, 0.5), vec2(0, 0), vec2(110, 110));
-    s_.component(joystickKnob, "Image", {{"color", Json::array({1, 1, 1, 0.8})}, {"raycastTarget", false}});
+    s_.component(joystickKnob, "Image",
+                 {{"sprite", sprite("Disc")}, {"color", Json::array({1, 1, 1, 0.9})}, {"raycastTarget", false}});
     s_.setField(vehicle_, controller_, "joystick", ref(joystick));
 
     const auto title = label(panel, "LevelTitle", fmt::format("Level {0}", d_.number), 64, vec2(0, 1), vec2(1, 1),

@@ -215,6 +215,22 @@ Texture speedIcon() {
     return {"IconSpeed", std::move(c), {0, 0, 0, 0}};
 }
 
+// The joystick: a soft ring for its base and a disc with a rim for its knob.
+Texture ring() {
+    Canvas c(128, 128);
+    c.fill([](float x, float y) { return circle(x, y, 64, 64, 60); }, Rgba{1, 1, 1, 0.25f});
+    c.fill([](float x, float y) { return std::abs(circle(x, y, 64, 64, 56)) - 4; }, Rgba{1, 1, 1, 1});
+    return {"Ring", std::move(c), {0, 0, 0, 0}};
+}
+
+Texture disc() {
+    Canvas c(128, 128);
+    c.fill([](float x, float y) { return circle(x, y, 64, 68, 56); }, Rgba{0, 0, 0, 0.25f}, 3.0f);
+    c.fill([](float x, float y) { return circle(x, y, 64, 64, 56); }, Rgba{0.85f, 0.85f, 0.85f, 1});
+    c.fill([](float x, float y) { return circle(x, y, 64, 60, 50); }, Rgba{1, 1, 1, 1});
+    return {"Disc", std::move(c), {0, 0, 0, 0}};
+}
+
 std::string png(const Canvas& c) {
     std::string out;
     const auto writer = [](void* ctx, void* data, int size) {
@@ -261,7 +277,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: texgen --assets DIR [--check]\n");
         return 2;
     }
-    const Texture textures[] = {panel(), button(), coin(), hand(), bladeIcon(), carriageIcon(), speedIcon()};
+    const Texture textures[] = {panel(), button(), coin(), hand(), bladeIcon(), carriageIcon(), speedIcon(), ring(), disc()};
     int differing = 0;
     for (const Texture& t : textures) {
         for (const auto& [path, text] : {std::pair{assets / "ui/textures" / (t.name + ".png"), png(t.canvas)},

@@ -134,9 +134,13 @@ TEST_P(GiantBody, CloseUpCamerasLookAtTheirBuildingFromOutsideIt) {
         const float dx = cam[0] - base[0], dz = cam[2] - base[2];
         EXPECT_GT(std::sqrt(dx * dx + dz * dz), 6.0f) << "the camera is in its building";
         EXPECT_GT(cam[1], base[1] + 6);
-        // Its look-at target is a child of the building.
+        // Its look-at target is a child of the building; following the vehicle, it keeps above and
+        // behind it.
         const json& vcam = o.at("components").at(0);
         ASSERT_EQ(vcam.at("type"), "VirtualCamera");
+        const json& offset = vcam.at("fields").at("followOffset");
+        EXPECT_GT(offset[1].get<float>(), 6.0f);
+        EXPECT_GT(offset[2].get<float>(), 6.0f);
         const json& focus = *byId.at(vcam.at("fields").at("lookAt").at("$ref").get<int>());
         EXPECT_EQ(focus.at("parent"), building.at("id"));
     }

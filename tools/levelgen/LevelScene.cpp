@@ -83,7 +83,7 @@ int LevelWriter::closeUp(const std::string& name, int building, double size, dou
 void LevelWriter::materials() {
     const std::string f = folder();
     files_.push_back(material(f, "Skin", d_.palette.skin));
-    files_.push_back(material(f, "SkinClosed", darker(d_.palette.skin, 0.72)));
+    files_.push_back(material(f, "SkinClosed", darker(d_.palette.skin, 0.8)));
     // The hair sways: the tips move most (see the scene shader's sway).
     files_.push_back(material(f, "Hair", d_.palette.hair, {{"_Sway", 0.12}}));
     files_.push_back(material(f, "Water", d_.palette.water));

@@ -396,6 +396,7 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
 
     auto skin = [](Png::Pixel p) { return p.r > 200 && p.g > 140 && p.b > 100 && p.r > p.b + 40; };
     auto water = [](Png::Pixel p) { return p.b > 180 && p.b > p.r + 60; };
+    auto closed = [](Png::Pixel p) { return p.r > 130 && p.r <= 215 && p.r > p.b + 30 && p.g > 90; };  // darker skin
     auto yellow = [](Png::Pixel p) { return p.r > 200 && p.g > 160 && p.b < 90; };
     auto hair = [](Png::Pixel p) { return p.r < 110 && p.g < 80 && p.b < 60; };
     auto navy = [](Png::Pixel p) { return p.r < 110 && p.g < 120 && p.b > p.r + 15 && p.b < 200; };  // the HUD's panels
@@ -420,7 +421,8 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
     const Png start = load("start");
     if (start.width == 540) {
         hudShown(start, "start");
-        EXPECT_GT(start.count(100, 380, 440, 640, skin), 60000);  // the back
+        EXPECT_GT(start.count(120, 390, 420, 630, closed), 40000);  // the back's closed pieces, darker
+        EXPECT_GT(start.count(225, 560, 315, 630, skin), 3000);     // the open start piece among them
         EXPECT_GT(start.count(220, 280, 320, 360, skin), 3000);   // the head above it
         EXPECT_GT(start.count(0, 430, 90, 640, skin), 3000);      // an arm on the left
         EXPECT_GT(start.count(450, 430, 540, 640, skin), 3000);   // and on the right
@@ -482,7 +484,7 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
     if (finish.width == 540) {
         EXPECT_GT(finish.count(80, 290, 460, 370, green), 15000);
         EXPECT_GT(finish.count(160, 600, 380, 660, orange), 8000);
-        EXPECT_GT(finish.count(100, 380, 440, 640, skin), 40000);
+        EXPECT_GT(finish.count(100, 380, 440, 640, skin), 40000);  // every piece open
         EXPECT_GT(finish.count(0, 700, 540, 960, water), 30000);
     }
 }

@@ -223,7 +223,7 @@ std::string pieceMeshText(const LevelDescription& d, const Cell&, float centreX,
     return meshText(vertices, normals, colors, indices);
 }
 
-std::string giantMeshText(const LevelDescription& d) {
+std::array<std::string, 4> giantMeshTexts(const LevelDescription& d) {
     const Grid g = grid(d);
     const GiantShape s = giantShape(d);
     const float x0 = -std::ceil((s.armEnd[0] + s.armRadius * 2.2f) / kGiantCell) * kGiantCell;
@@ -232,16 +232,22 @@ std::string giantMeshText(const LevelDescription& d) {
     const int nx = static_cast<int>(std::lround(-2 * x0 / kGiantCell)), nz = static_cast<int>(std::lround((z1 - z0) / kGiantCell));
     const auto px = [&](int i) { return x0 + static_cast<float>(i) * kGiantCell; };
     const auto pz = [&](int j) { return z0 + static_cast<float>(j) * kGiantCell; };
-    Json vertices = Json::array(), normals = Json::array(), colors = Json::array(), indices = Json::array();
-    std::vector<int> index(static_cast<size_t>((nx + 1) * (nz + 1)), -1);
-    const auto vertex = [&](int i, int j) {
-        int& slot = index[static_cast<size_t>(j * (nx + 1) + i)];
+    // Four meshes, one per side of the grid (see GiantPart), so that the play view draws only the
+    // ones it sees.
+    struct Part {
+        Json vertices = Json::array(), normals = Json::array(), colors = Json::array(), indices = Json::array();
+        std::vector<int> index;
+    };
+    std::array<Part, 4> parts;
+    for (Part& p : parts) p.index.assign(static_cast<size_t>((nx + 1) * (nz + 1)), -1);
+    const auto vertex = [&](Part& part, int i, int j) {
+        int& slot = part.index[static_cast<size_t>(j * (nx + 1) + i)];
         if (slot < 0) {
             const float x = px(i), z = pz(j);
-            slot = static_cast<int>(vertices.size());
-            vertices.push_back(vec(x, bodyHeight(d, x, z), z));
-            normals.push_back(normalAt(d, x, z, false));
-            colors.push_back(skinShade(d, x, z));
+            slot = static_cast<int>(part.vertices.size());
+            part.vertices.push_back(vec(x, bodyHeight(d, x, z), z));
+            part.normals.push_back(normalAt(d, x, z, false));
+            part.colors.push_back(skinShade(d, x, z));
         }
         return slot;
     };
@@ -252,39 +258,44 @@ std::string giantMeshText(const LevelDescription& d) {
             const float lowest = std::max({bodyHeight(d, px(i), pz(j)), bodyHeight(d, px(i + 1), pz(j)),
                                            bodyHeight(d, px(i), pz(j + 1)), bodyHeight(d, px(i + 1), pz(j + 1))});
             if (lowest < -2.0f) continue;  // deep under the water
-            const int a = vertex(i, j), b = vertex(i, j + 1), c = vertex(i + 1, j + 1), e = vertex(i + 1, j);
-            for (int k : {a, b, c, a, c, e}) indices.push_back(k);
+            Part& part = parts[cz < -g.halfD ? GiantHead : cz > g.halfD ? GiantLegs : cx > 0 ? GiantLeft : GiantRight];
+            const int a = vertex(part, i, j), b = vertex(part, i, j + 1), c = vertex(part, i + 1, j + 1),
+                      e = vertex(part, i + 1, j);
+            for (int k : {a, b, c, a, c, e}) part.indices.push_back(k);
         }
     // A wall down from the grid's border, both faces: while the pieces lie lower (closed, or rising)
     // the body's edge reads as solid.
-    const auto wall = [&](float ax, float az, float bx, float bz) {
-        const int base = static_cast<int>(vertices.size());
+    const auto wall = [&](Part& part, float ax, float az, float bx, float bz) {
+        const int base = static_cast<int>(part.vertices.size());
         for (const auto& [x, z] : {std::pair{ax, az}, std::pair{bx, bz}}) {
             const float h = bodyHeight(d, x, z);
             const Json shade = skinShade(d, x, z);
-            vertices.push_back(vec(x, h, z));
-            vertices.push_back(vec(x, h - kClosedDrop - 1.0f, z));
+            part.vertices.push_back(vec(x, h, z));
+            part.vertices.push_back(vec(x, h - kClosedDrop - 1.0f, z));
             for (int k = 0; k < 2; ++k) {
-                normals.push_back(vec(0, 0, 1));
-                colors.push_back(Json::array({r3(shade[0].get<double>() * 0.75), r3(shade[1].get<double>() * 0.68),
-                                              r3(shade[2].get<double>() * 0.66), 1}));
+                part.normals.push_back(vec(0, 0, 1));
+                part.colors.push_back(Json::array({r3(shade[0].get<double>() * 0.75),
+                                                   r3(shade[1].get<double>() * 0.68), r3(shade[2].get<double>() * 0.66), 1}));
             }
         }
-        for (int k : {0, 2, 3, 0, 3, 1, 0, 3, 2, 0, 1, 3}) indices.push_back(base + k);
+        for (int k : {0, 2, 3, 0, 3, 1, 0, 3, 2, 0, 1, 3}) part.indices.push_back(base + k);
     };
     const int steps = static_cast<int>(std::lround(2 * g.halfW / kGiantCell));
     for (int i = 0; i < steps; ++i) {
         const float xa = -g.halfW + 2 * g.halfW * i / steps, xb = -g.halfW + 2 * g.halfW * (i + 1) / steps;
-        wall(xa, -g.halfD, xb, -g.halfD);
-        wall(xa, g.halfD, xb, g.halfD);
+        wall(parts[GiantHead], xa, -g.halfD, xb, -g.halfD);
+        wall(parts[GiantLegs], xa, g.halfD, xb, g.halfD);
     }
     const int stepsZ = static_cast<int>(std::lround(2 * g.halfD / kGiantCell));
     for (int j = 0; j < stepsZ; ++j) {
         const float za = -g.halfD + 2 * g.halfD * j / stepsZ, zb = -g.halfD + 2 * g.halfD * (j + 1) / stepsZ;
-        wall(-g.halfW, za, -g.halfW, zb);
-        wall(g.halfW, za, g.halfW, zb);
+        wall(parts[GiantRight], -g.halfW, za, -g.halfW, zb);
+        wall(parts[GiantLeft], g.halfW, za, g.halfW, zb);
     }
-    return meshText(vertices, normals, colors, indices);
+    std::array<std::string, 4> out;
+    for (size_t k = 0; k < parts.size(); ++k)
+        out[k] = meshText(parts[k].vertices, parts[k].normals, parts[k].colors, parts[k].indices);
+    return out;
 }
 
 }  // namespace levelgen

@@ -41,7 +41,10 @@ struct GiantShape {
 [[nodiscard]] std::string pieceMeshText(const LevelDescription& d, const Cell& c, float centreX, float centreZ,
                                         Json& colliderVertices, Json& colliderTriangles);
 
-// The parts of the giant around the grid, down to where they sink under the water.
-[[nodiscard]] std::string giantMeshText(const LevelDescription& d);
+// The parts of the giant around the grid, down to where they sink under the water: beyond the far
+// edge (the head), beyond the near edge (the legs), and beside the grid at +X and at -X.
+enum GiantPart { GiantHead = 0, GiantLegs = 1, GiantLeft = 2, GiantRight = 3 };
+inline constexpr const char* kGiantPartNames[] = {"Head", "Legs", "Left", "Right"};
+[[nodiscard]] std::array<std::string, 4> giantMeshTexts(const LevelDescription& d);
 
 }  // namespace levelgen

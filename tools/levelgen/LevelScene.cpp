@@ -173,10 +173,14 @@ void LevelWriter::water() {
 
 void LevelWriter::giant() {
     // What the pieces do not cover of the giant (head, arms, legs, the rim of the back): only seen.
-    GeneratedFile mesh{fmt::format("meshes/{0}/Giant.json", folder()), giantMeshText(d_)};
+    const auto texts = giantMeshTexts(d_);
     const int giant = s_.object("Giant");
-    addMesh(giant, mesh.path, "Skin");
-    files_.push_back(std::move(mesh));
+    for (size_t k = 0; k < texts.size(); ++k) {
+        GeneratedFile mesh{fmt::format("meshes/{0}/Giant_{1}.json", folder(), kGiantPartNames[k]), texts[k]};
+        const int part = s_.object(kGiantPartNames[k], giant);
+        addMesh(part, mesh.path, "Skin");
+        files_.push_back(std::move(mesh));
+    }
 }
 
 void LevelWriter::piece(const Cell& cell) {

@@ -89,7 +89,10 @@ TEST_P(GiantBody, TheGiantShowsHeadLegsAndArmsAroundTheGrid) {
     const Level l = load(GetParam());
     const float halfW = static_cast<float>(l.d.columns) * l.d.pieceSize * 0.5f;
     const float halfD = static_cast<float>(l.d.rows) * l.d.pieceSize * 0.5f;
-    const json& v = l.files.at(fmt::format("meshes/Level{0}/Giant.json", l.d.number)).at("fields").at("vertices");
+    json v = json::array();
+    for (const char* part : {"Head", "Legs", "Left", "Right"})
+        for (const json& p : l.files.at(fmt::format("meshes/Level{0}/Giant_{1}.json", l.d.number, part)).at("fields").at("vertices"))
+            v.push_back(p);
     int head = 0, legs = 0, left = 0, right = 0;
     for (const json& p : v) {
         const float x = p[0].get<float>(), y = p[1].get<float>(), z = p[2].get<float>();

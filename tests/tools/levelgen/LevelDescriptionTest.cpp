@@ -85,10 +85,10 @@ TEST(LevelScene, TheSameDescriptionGivesTheSameBytesAndTheSeedMovesTheTufts) {
     size_t meshes = 0, giant = 0;
     for (const auto& f : a) {
         meshes += f.path.rfind("meshes/Level2/Piece_", 0) == 0;
-        giant += f.path == "meshes/Level2/Giant.json";
+        giant += f.path.rfind("meshes/Level2/Giant_", 0) == 0;
     }
     EXPECT_EQ(meshes, 12u);
-    EXPECT_EQ(giant, 1u);
+    EXPECT_EQ(giant, 4u);
 
     auto reseeded = levelgen::parse(with("/seed", 8), "levels/L.json");
     EXPECT_NE(levelgen::generateLevel(reseeded)[0].text, a[0].text);

@@ -25,6 +25,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/ui/Button.h"
+#include "engine/vcam/CameraBrain.h"
+#include "engine/vcam/VirtualCamera.h"
+#include "framework/audio/AudioManager.h"
+#include "framework/audio/AudioSO.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -36,6 +40,34 @@
 #include <set>
 
 namespace desktop {
+
+namespace {
+
+// The conditions of --screenshot-when (see DesktopOptions::screenshotsWhen).
+bool shotConditionHolds(const std::string& when) {
+    const auto eq = when.find('=');
+    const std::string kind = when.substr(0, eq), name = when.substr(eq + 1);
+    if (kind == "active") {
+        const engine::SceneObject* o = engine::Runtime::current().find(name);
+        return o && o->activeInHierarchy();
+    }
+    if (kind == "sound") {
+        const Telvo::AudioManager* m = Telvo::AudioManager::instance();
+        if (!m) return false;
+        for (const Telvo::AudioElement& e : m->playingAudioElements())
+            if (const Telvo::AudioSO* so = e.audioSO.get(); so && so->name() == name) return true;
+        return false;
+    }
+    if (kind == "live") {
+        const engine::Camera* main = engine::Camera::main();
+        const auto* brain = main ? main->getComponent<engine::CameraBrain>() : nullptr;
+        const engine::VirtualCamera* live = brain ? brain->activeVirtualCamera() : nullptr;
+        return live && !brain->isBlending() && live->sceneObject().name() == name;
+    }
+    return false;
+}
+
+}  // namespace
 
 namespace {
 
@@ -192,6 +224,7 @@ int run(const Options& o) {
         const auto* replay = rr.replay();
         bot::Bot autoplay;
         bool clearedShotPending = false;
+        std::vector<int> whenShots(o.screenshotsWhen.size(), 0);  // 0 waiting, 1 shoot next frame, 2 done
         autoplay.onLevelCleared = [&](const bot::LevelReport& r) {
             engine::Log::infoFormat(
                 "[Autoplay] level {0} cleared: {1} frames, {2} coins earned, {3} pieces opened, {4:.1f} s of game time",
@@ -234,6 +267,7 @@ int run(const Options& o) {
             stats.begin(engine::Time::frameCount());
             const long long frame = engine::Time::frameCount();
             gpuTimer.begin();
+            sceneRenderer.setTextKeepOut(UiRenderer::coveredRects());
             sceneRenderer.render(world, drawW, drawH, frame, stats);
             uiRenderer.render(drawW, drawH, stats);
             gpuTimer.end();
@@ -344,6 +378,7 @@ int run(const Options& o) {
             drawThisFrame = o.drawEvery <= 1 || frame % o.drawEvery == 0 || clearedShotPending || screenshotKey ||
                             (frames > 0 && frame + 1 == frames);
             for (const auto& shot : o.screenshotsAt) drawThisFrame = drawThisFrame || shot.first == frame;
+            for (size_t i = 0; i < whenShots.size(); ++i) drawThisFrame = drawThisFrame || whenShots[i] == 1;
             rt.tick(dt);
             // The first scene loads at the end of the first frame, after that frame was drawn: draw
             // it again, so that the first frame shown already holds the scene.
@@ -392,6 +427,15 @@ int run(const Options& o) {
             }
             for (const auto& [at, file] : o.screenshotsAt)
                 if (at == frame && !shoot(file)) status = 1;
+            // A condition seen at the end of one frame is shot on the next, which is drawn for it.
+            for (size_t i = 0; i < whenShots.size(); ++i) {
+                if (whenShots[i] == 1) {
+                    whenShots[i] = 2;
+                    if (!shoot(o.screenshotsWhen[i].second)) status = 1;
+                } else if (whenShots[i] == 0 && shotConditionHolds(o.screenshotsWhen[i].first)) {
+                    whenShots[i] = 1;
+                }
+            }
             if (clearedShotPending) {
                 clearedShotPending = false;
                 if (!shoot(o.screenshotCleared)) status = 1;

@@ -50,6 +50,11 @@ struct Options : runner::RunOptions {
     // cleared (the finish view, before it taps next).
     std::vector<std::pair<long long, std::filesystem::path>> screenshotsAt;
     std::filesystem::path screenshotCleared;
+    // The first frame after a condition holds, to a PNG file: "active=NAME" (an object of that
+    // name is active), "sound=NAME" (a sound asset of that name plays through the audio manager),
+    // "live=NAME" (the main camera shows the virtual camera on the object of that name, its blend
+    // there finished).
+    std::vector<std::pair<std::string, std::filesystem::path>> screenshotsWhen;
     // > 1: only every this many frames is drawn (and the frames that are shot); the game runs the
     // same. For long runs in tests.
     int drawEvery = 1;

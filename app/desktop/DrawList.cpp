@@ -33,6 +33,7 @@ MaterialLook MaterialLook::of(const engine::Material* material) {
         look.waveLength = std::max(material->getFloat("_WaveLength"), 0.01f);
     if (material->hasFloat("_WaveSpeed")) look.waveSpeed = material->getFloat("_WaveSpeed");
     look.flatShading = material->getFloat("_FlatShading") > 0.5f;
+    if (!look.water && material->hasFloat("_Sway")) look.sway = std::max(material->getFloat("_Sway"), 0.0f);
     return look;
 }
 
@@ -66,10 +67,12 @@ int DrawListBuilder::lookOf(const engine::Material* material) {
     const MaterialLook m = MaterialLook::of(material);
     auto [tex, newTexture] = textureIndex_.emplace(m.texture, static_cast<int>(textures_.size()));
     if (newTexture) textures_.push_back(m.texture);
-    const int bits = (m.water ? InstanceData::kWater : 0) | (m.flatShading ? InstanceData::kFlatShading : 0);
+    const bool sway = m.sway > 0.0f;
+    const int bits = (m.water ? InstanceData::kWater : 0) | (m.flatShading ? InstanceData::kFlatShading : 0) |
+                     (sway ? InstanceData::kSway : 0);
     looks_.push_back(Look{{m.color.r, m.color.g, m.color.b, m.color.a},
                           {m.emission.r, m.emission.g, m.emission.b, 0.0f},
-                          {m.waveHeight, m.waveLength, m.waveSpeed, static_cast<float>(bits)},
+                          {sway ? m.sway : m.waveHeight, m.waveLength, m.waveSpeed, static_cast<float>(bits)},
                           tex->second,
                           m.lit,
                           m.transparent,

@@ -39,6 +39,9 @@ struct MaterialLook {
     float waveHeight = 0.12f, waveLength = 7.0f, waveSpeed = 1.2f;
     // "_FlatShading" 1: one normal per triangle (the low-poly look) whatever the mesh's normals.
     bool flatShading = false;
+    // "_Sway": how far (local units per local unit of height) the mesh bends in the wind, its
+    // base still; 0 for none. Hair uses it. Carried in params.x, which only water uses otherwise.
+    float sway = 0.0f;
 
     // A missing material draws as plain white, lit.
     static MaterialLook of(const engine::Material* material);
@@ -50,6 +53,7 @@ struct InstanceData {
     // Bits of params.w.
     static constexpr int kWater = 1;
     static constexpr int kFlatShading = 2;
+    static constexpr int kSway = 4;
 
     engine::Matrix4x4 model{1};
     engine::Vector4 color{1};

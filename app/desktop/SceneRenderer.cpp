@@ -111,6 +111,8 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::render(const engine::RenderWorld& world, int width, int height, long long frame,
                            engine::RenderStats& stats) {
     buildMilliseconds_ = 0;
+    viewWidth_ = width;
+    viewHeight_ = height;
     const auto start = std::chrono::steady_clock::now();
     target_.begin(width, height);
     glEnable(GL_SCISSOR_TEST);
@@ -408,6 +410,22 @@ void SceneRenderer::drawParticles(const engine::RenderWorld& world, const engine
     }
 }
 
+bool SceneRenderer::overKeepOut(const engine::Camera& camera, const engine::Vector3 (&corners)[4]) const {
+    // The text's screen bounds; a corner behind the camera counts as anywhere.
+    const engine::Matrix4x4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const engine::Vector3& c : corners) {
+        const engine::Vector4 p = viewProj * engine::Vector4(c, 1.0f);
+        if (p.w <= 1e-4f) return true;
+        const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(viewWidth_);
+        const float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(viewHeight_);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    for (const engine::Rect& r : textKeepOut_)
+        if (x1 > r.x && x0 < r.x + r.width && y1 > r.y && y0 < r.y + r.height) return true;
+    return false;
+}
+
 void SceneRenderer::drawWorldTexts(const engine::RenderWorld& world, const engine::Camera& camera,
                                    engine::RenderStats& stats) {
     // Sorted by their sorting order (stable: enabling order among equals).
@@ -442,6 +460,7 @@ void SceneRenderer::drawWorldTexts(const engine::RenderWorld& world, const engin
         const engine::Vector3 origin = tr.position();
         auto at = [&](float x, float y) { return origin + rot * (scale * engine::Vector3(x, y, 0)); };
         const engine::Vector3 corners[4] = {at(x0, y0), at(x0 + w, y0), at(x0 + w, y0 + h), at(x0, y0 + h)};
+        if (!textKeepOut_.empty() && overKeepOut(camera, corners)) continue;
         // Text images hold their top row first.
         static const engine::Vector2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
         quads_.quad(img->texture.id, corners, uv, t->color);

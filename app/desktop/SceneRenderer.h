@@ -18,6 +18,8 @@
 #include "app/desktop/TextRenderer.h"
 #include "app/desktop/TextureCache.h"
 
+#include <vector>
+
 namespace engine {
 class Camera;
 class Light;
@@ -49,6 +51,10 @@ public:
     // issuing its commands, without waiting for the GPU to finish them (which present() may do).
     [[nodiscard]] double commandMilliseconds() const noexcept { return commandMilliseconds_; }
 
+    // Screen rectangles (drawable pixels, origin bottom left) that world-space texts keep out of:
+    // what the HUD covers, so a price in the world never shows over the HUD. Kept until replaced.
+    void setTextKeepOut(std::vector<engine::Rect> rects) { textKeepOut_ = std::move(rects); }
+
     // Size of the shadow map in texels (square).
     static constexpr int kShadowMapSize = 1024;
 
@@ -67,6 +73,7 @@ private:
                        engine::RenderStats& stats);
     void drawWorldTexts(const engine::RenderWorld& world, const engine::Camera& camera,
                         engine::RenderStats& stats);
+    [[nodiscard]] bool overKeepOut(const engine::Camera& camera, const engine::Vector3 (&corners)[4]) const;
 
     TextureCache& textures_;
     TextRenderer& text_;
@@ -87,6 +94,8 @@ private:
     Texture disc_;  // soft round particle
     double buildMilliseconds_ = 0;
     double commandMilliseconds_ = 0;
+    std::vector<engine::Rect> textKeepOut_;
+    int viewWidth_ = 0, viewHeight_ = 0;
 };
 
 }  // namespace desktop

@@ -74,6 +74,14 @@ void main() {
         vec2 slope;
         world.y += waveHeight(world.xz, iParams.xyz, uTime, slope);
     }
+    if ((vBits & 4) != 0) {
+        // Sway: the higher a vertex sits in its mesh, the further the wind moves it; each
+        // instance in its own phase, from where it stands.
+        vec3 origin = iModel[3].xyz;
+        float phase = uTime * 2.3 + dot(origin.xz, vec2(0.37, 0.23));
+        vec2 wind = vec2(sin(phase), cos(phase * 0.8 + 1.3)) * iParams.x * max(aPos.y, 0.0) * aPos.y;
+        world.xz += (mat3(iModel) * vec3(wind.x, 0.0, wind.y)).xz;
+    }
     vWorld = world.xyz;
     vUv = aUv;
     vColor = vec4(toLinear(aColor.rgb) * toLinear(iColor.rgb), aColor.a * iColor.a);

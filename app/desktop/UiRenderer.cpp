@@ -134,6 +134,30 @@ void UiRenderer::render(int width, int height, engine::RenderStats& stats) {
     glDisable(GL_BLEND);
 }
 
+std::vector<Rect> UiRenderer::coveredRects() {
+    std::vector<Rect> out;
+    auto* system = engine::Runtime::current().findModule<engine::CanvasSystem>();
+    if (!system) return out;
+    for (const auto& entry : system->drawList()) {
+        const engine::Canvas* root = entry.canvas->rootCanvas();
+        if (!root) root = entry.canvas;
+        if (root->effectiveRenderMode() != engine::RenderMode::ScreenSpaceOverlay) continue;
+        const engine::Graphic* g = entry.graphic;
+        const engine::RectTransform* rt = g->rectTransform();
+        if (!rt || g->finalColor().a < 0.05f) continue;
+        if (const auto* text = dynamic_cast<const engine::Text*>(g); text && text->text().empty()) continue;
+        const Rect r = rt->rect();
+        const engine::Matrix4x4& m = rt->localToWorldMatrix();
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const Vector2 c : {Vector2{r.x, r.y}, Vector2{r.xMax(), r.y}, Vector2{r.x, r.yMax()}, Vector2{r.xMax(), r.yMax()}}) {
+            const engine::Vector4 p = m * engine::Vector4(c.x, c.y, 0, 1);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (x1 > x0 && y1 > y0) out.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
+    }
+    return out;
+}
+
 void UiRenderer::drawImage(const engine::Image& image) {
     const engine::RectTransform* rt = image.rectTransform();
     if (!rt) return;

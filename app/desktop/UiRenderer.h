@@ -8,6 +8,9 @@
 #include "app/desktop/QuadBatch.h"
 #include "app/desktop/TextRenderer.h"
 #include "app/desktop/TextureCache.h"
+#include "engine/math/Geometry.h"
+
+#include <vector>
 
 namespace engine {
 class Camera;
@@ -23,6 +26,10 @@ public:
     UiRenderer(TextureCache& textures, TextRenderer& text, QuadBatch& quads);
 
     void render(int width, int height, engine::RenderStats& stats);
+
+    // Screen rectangles (pixels, origin bottom left) of what the overlay canvases show: every
+    // graphic that is not fully transparent, as laid out now.
+    [[nodiscard]] static std::vector<engine::Rect> coveredRects();
 
 private:
     void drawImage(const engine::Image& image);

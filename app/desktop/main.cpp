@@ -78,10 +78,12 @@ int main(int argc, char** argv) {
     app.add_flag("--stats", o.stats, "print draw calls and CPU time per frame at exit");
     app.add_option("--font-dir", fonts, "extra folder to look for DejaVuSans.ttf in");
     std::string cleared;
-    std::vector<std::string> shotsAt;
+    std::vector<std::string> shotsAt, shotsWhen;
     app.add_option("--screenshot-at", shotsAt, "FRAME:FILE, write that frame to a PNG file (repeatable)");
     app.add_option("--draw-every", o.drawEvery, "draw only every Nth frame (and the frames shot); the game runs the same")
         ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot-when", shotsWhen,
+                   "active=NAME:FILE, sound=NAME:FILE or live=NAME:FILE: the frame after that first holds (repeatable)");
     app.add_option("--screenshot-cleared", cleared, "with --autoplay: write the finish view of a cleared level to FILE");
     try {
         app.parse(argc, argv);
@@ -106,6 +108,15 @@ int main(int argc, char** argv) {
             if (at < 0 || colon + 1 >= spec.size())
                 throw CLI::ValidationError("--screenshot-at", "expects FRAME:FILE such as 120:start.png");
             o.screenshotsAt.emplace_back(at, spec.substr(colon + 1));
+        }
+        for (const std::string& spec : shotsWhen) {
+            const auto colon = spec.find(':');
+            const std::string when = spec.substr(0, colon);
+            const bool known = when.rfind("active=", 0) == 0 || when.rfind("sound=", 0) == 0 || when.rfind("live=", 0) == 0;
+            if (colon == std::string::npos || colon + 1 >= spec.size() || !known || when.find('=') + 1 >= when.size())
+                throw CLI::ValidationError("--screenshot-when",
+                                           "expects active=NAME:FILE, sound=NAME:FILE or live=NAME:FILE");
+            o.screenshotsWhen.emplace_back(when, spec.substr(colon + 1));
         }
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;

@@ -8,6 +8,22 @@ const char* audioTypeName(AudioFX v) noexcept {
     switch (v) {
         case AudioFX::NoSound:
             return "NoSound";
+        case AudioFX::Cut:
+            return "Cut";
+        case AudioFX::PickUp:
+            return "PickUp";
+        case AudioFX::Sell:
+            return "Sell";
+        case AudioFX::Pay:
+            return "Pay";
+        case AudioFX::PieceOpen:
+            return "PieceOpen";
+        case AudioFX::Upgrade:
+            return "Upgrade";
+        case AudioFX::LevelComplete:
+            return "LevelComplete";
+        case AudioFX::Music:
+            return "Music";
     }
     return "?";
 }

@@ -1,5 +1,9 @@
 #include "game/economy/PieceManager.h"
 
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -38,6 +42,12 @@ void PieceManager::onDisable() {
 
 void PieceManager::saveGame() {
     SaveCoordinator::request();
+}
+
+void PieceManager::showOpen(engine::Transform& piece) {
+    engine::Material* skin = openSkin.get();
+    if (!skin) return;
+    if (auto* renderer = piece.getComponent<engine::MeshRenderer>()) renderer->setSharedMaterial(skin);
 }
 
 void PieceManager::initalize() {
@@ -86,6 +96,8 @@ void PieceManager::initalize() {
         return;
     }
 
+    for (const auto& ref : start_Pieces)
+        if (engine::Transform* t = ref.get()) showOpen(*t);
     engine::Transform& first = *start_Pieces.front();
     if (engine::Transform* p = player.get()) p->setParent(&first, true);
     if (engine::Transform* w = water.get()) {
@@ -163,6 +175,10 @@ void PieceManager::OpenPiece(engine::Object*, Telvo::Event<engine::SceneObject*>
     opening_.push_back(info->id);
 
     engine::Transform& t = piece->transform();
+    showOpen(t);
+    // The rising piece throws up dust (a child "Dust" with a particle system, where the level has one).
+    if (engine::Transform* dust = t.find("Dust"))
+        if (auto* particles = dust->getComponent<engine::ParticleSystem>()) particles->play();
     engine::Tweens::doMoveY(t, up_Distance, kPieceRiseSeconds)
         .setRelative()
         .setLink(*this)
@@ -280,6 +296,7 @@ void PieceManager::reflect(engine::TypeBuilder<PieceManager>& t) {
         .field("pieceData", &PieceManager::pieceData)
         .field("body", &PieceManager::body)
         .field("fakeBody", &PieceManager::fakeBody)
+        .field("openSkin", &PieceManager::openSkin)
         .field("currentPieces", &PieceManager::currentPieces);
 }
 

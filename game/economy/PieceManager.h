@@ -11,6 +11,10 @@
 #include "game/economy/TriggerAreaPlaceInfo.h"
 
 #include <cstdint>
+
+namespace engine {
+class Material;
+}
 #include <vector>
 
 namespace engine {
@@ -42,6 +46,8 @@ public:
     engine::Ref<PieceData> pieceData;
     engine::Ref<engine::SceneObject> body;      // parent of all pieces
     engine::Ref<engine::SceneObject> fakeBody;  // shown during the opening animation
+    // The skin of an open piece; closed ones are authored with a darker one. Empty: pieces keep theirs.
+    engine::Ref<engine::Material> openSkin;
     std::vector<engine::Ref<engine::Transform>> currentPieces;
 
     // Level start-up (called once by the game controller): restores the open pieces and plays the
@@ -64,6 +70,7 @@ public:
     static void reflect(engine::TypeBuilder<PieceManager>& t);
 
 private:
+    void showOpen(engine::Transform& piece);
     void finishOpening();
     void openPaidPieces();
     void pieceRisen(engine::Transform& piece);

@@ -9,6 +9,7 @@
 #include "engine/platform/Random.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/MeshRenderer.h"
+#include "framework/audio/AudioPlayer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tweens.h"
 #include "framework/core/TelvoExtensions.h"
@@ -63,6 +64,7 @@ engine::Routine HairCut::cut() {
 }
 
 void HairCut::completeCut() {
+    Telvo::AudioPlayer::PlaySFX(Telvo::AudioFX::Cut, false, false);
     if (auto* r = getComponent<engine::MeshRenderer>()) r->setEnabled(false);
     if (auto* c = getComponent<engine::Collider>()) c->setEnabled(false);
     if (engine::SceneObject* piece = topHair.get()) {

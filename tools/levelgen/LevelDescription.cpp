@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <regex>
 #include <stdexcept>
 
@@ -164,19 +165,27 @@ LevelDescription parse(const std::string& text, const std::string& file) {
             {r.number(kinds[i], path, "cutSeconds", 0.05f, 5.0f), r.number(kinds[i], path, "size", 0.2f, 3.0f)});
     }
 
-    // What stands on each piece, so that a second building there is found at once (a description
-    // of any length is read in linear time, and no piece holds two buildings).
-    std::vector<std::string> placed(static_cast<size_t>(d.columns * d.rows));
-    const auto place = [&](const Cell& c, const std::string& entry) {
-        std::string& here = placed[static_cast<size_t>(c.row * d.columns + c.column)];
-        if (!here.empty())
-            r.fail(entry + "piece", fmt::format("[{0}, {1}] already holds {2}; a piece holds one building", c.column,
-                                                c.row, here));
-        here = entry.substr(0, entry.size() - 1);
+    // What stands on each piece, so that a building that cannot stand there is found at once (a
+    // description of any length is read in linear time). Each kind has its own corner of a piece,
+    // so a piece holds at most one of each; a building site's scaffold and crane reach over the
+    // shop's corner, so the two never share a piece. The upgrade building may stand beside either.
+    enum Kind { kUpgrade, kShop, kSite, kKinds };
+    std::vector<std::array<std::string, kKinds>> placed(static_cast<size_t>(d.columns * d.rows));
+    const auto place = [&](const Cell& c, Kind kind, const std::string& entry) {
+        auto& here = placed[static_cast<size_t>(c.row * d.columns + c.column)];
+        const std::string* clash = !here[kind].empty() ? &here[kind]
+                                   : kind == kSite && !here[kShop].empty() ? &here[kShop]
+                                   : kind == kShop && !here[kSite].empty() ? &here[kSite]
+                                                                            : nullptr;
+        if (clash)
+            r.fail(entry + "piece", fmt::format("[{0}, {1}] already holds {2}; a piece holds one shop or one building "
+                                                "site, and the upgrade building",
+                                                c.column, c.row, *clash));
+        here[kind] = entry.substr(0, entry.size() - 1);
     };
     const json& upgrades = r.object(doc, "", "upgrades");
     d.upgradePiece = r.cell(r.member(upgrades, "upgrades.", "piece"), "upgrades.piece", d.columns, d.rows);
-    place(d.upgradePiece, "upgrades.");
+    place(d.upgradePiece, kUpgrade, "upgrades.");
 
     const json& shops = r.array(doc, "", "shops", 1);
     for (size_t i = 0; i < shops.size(); ++i) {
@@ -184,7 +193,7 @@ LevelDescription parse(const std::string& text, const std::string& file) {
         if (!shops[i].is_object()) r.fail(path.substr(0, path.size() - 1), "must be an object");
         Shop s;
         s.piece = r.cell(r.member(shops[i], path, "piece"), path + "piece", d.columns, d.rows);
-        place(s.piece, path);
+        place(s.piece, kShop, path);
         s.price = r.integer(shops[i], path, "price", 1, 100000);
         s.interval = r.number(shops[i], path, "interval", 0.05f, 10.0f);
         d.shops.push_back(s);
@@ -195,7 +204,7 @@ LevelDescription parse(const std::string& text, const std::string& file) {
         if (!sites[i].is_object()) r.fail(path.substr(0, path.size() - 1), "must be an object");
         BuildingSite b;
         b.piece = r.cell(r.member(sites[i], path, "piece"), path + "piece", d.columns, d.rows);
-        place(b.piece, path);
+        place(b.piece, kSite, path);
         b.blocks = r.integer(sites[i], path, "blocks", 1, 500);
         d.buildingSites.push_back(b);
     }

@@ -4,6 +4,7 @@
 // fails to load or draws a content warning.
 
 #include "tools/levelgen/LevelDescription.h"
+#include "tools/levelgen/LevelProps.h"
 #include "tools/levelgen/LevelScene.h"
 
 #include "engine/assets/ContentCheck.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::vector<levelgen::GeneratedFile> out;
+    std::vector<levelgen::GeneratedFile> out = levelgen::generateProps();
     for (const auto& d : levels) {
         auto files = levelgen::generateLevel(d);
         out.insert(out.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));

@@ -373,39 +373,118 @@ TEST(Window, HarvestFieldShowsTheVehicleAndTheTuftsAndTheMouseDrivesIt) {
 // counter panel at the top centre, the play camera above and behind the vehicle (which sits near
 // the screen centre), the success banner (#2F8F6B) above the centre and the next button (#F29C38)
 // below it.
+// The first level as a player sees it, from the start view to the finish view: a screenshot at
+// each stage, checked for what the player must see there. The pictures are kept under the build
+// tree (test-artefacts/level-one) for people to look at.
 TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
     TempDir dir;
-    const auto start = dir.path() / "start.png", play = dir.path() / "play.png", finish = dir.path() / "finish.png";
+    const std::filesystem::path shots = std::filesystem::path(TRIMLANDS_ARTEFACTS) / "level-one";
+    std::filesystem::create_directories(shots);
+    for (const char* name : {"start", "cutting", "carrying", "selling", "paying", "upgrade", "site", "full", "finish"})
+        std::filesystem::remove(shots / (std::string(name) + ".png"));
+    const auto shot = [&](const char* name) { return (shots / (std::string(name) + ".png")).string(); };
     const PlayerRun run = runPlayer(fmt::format(
         "--assets '{0}' --data-dir '{1}' --fps 60 --seed 1 --autoplay --levels 1 --frames 60000 --draw-every 30 "
-        "--screenshot-at 60:'{2}' --screenshot-at 1500:'{3}' --screenshot-cleared '{4}'",
-        kAssets, (dir.path() / "data").string(), start.string(), play.string(), finish.string()));
+        "--screenshot-at 60:'{2}' --screenshot-when sound=Cut:'{3}' --screenshot-when active=ShopArrow:'{4}' "
+        "--screenshot-when sound=Sell:'{5}' --screenshot-when sound=Pay:'{6}' --screenshot-when active=UpgradePanel:'{7}' "
+        "--screenshot-when live=BuildingCam:'{8}' --screenshot-when active=Full:'{10}' --screenshot-cleared '{9}'",
+        kAssets, (dir.path() / "data").string(), shot("start"), shot("cutting"), shot("carrying"), shot("selling"),
+        shot("paying"), shot("upgrade"), shot("site"), shot("finish"), shot("full")));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[Autoplay] level 1 cleared"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[LevelManager::LoadNextLevel] Level 2"), std::string::npos);
 
-    auto skin = [](Png::Pixel p) { return p.r > 200 && p.g > 150 && p.b > 110 && p.r > p.b + 40; };
+    auto skin = [](Png::Pixel p) { return p.r > 200 && p.g > 140 && p.b > 100 && p.r > p.b + 40; };
     auto water = [](Png::Pixel p) { return p.b > 180 && p.b > p.r + 60; };
+    auto closed = [](Png::Pixel p) { return p.r > 130 && p.r <= 215 && p.r > p.b + 30 && p.g > 90; };  // darker skin
     auto yellow = [](Png::Pixel p) { return p.r > 200 && p.g > 160 && p.b < 90; };
     auto hair = [](Png::Pixel p) { return p.r < 110 && p.g < 80 && p.b < 60; };
-    auto counterPanel = [](Png::Pixel p) { return p.r < 90 && p.b > p.r + 20; };
+    auto navy = [](Png::Pixel p) { return p.r < 110 && p.g < 120 && p.b > p.r + 15 && p.b < 200; };  // the HUD's panels
+    auto gold = [](Png::Pixel p) { return p.r > 200 && p.g > 150 && p.b < 110 && p.r > p.b + 100; };
+    auto white = [](Png::Pixel p) { return p.r > 235 && p.g > 235 && p.b > 235; };
+    auto green = [](Png::Pixel p) { return p.g > 150 && p.g > p.r + 60 && p.g > p.b + 20; };
+    auto orange = [](Png::Pixel p) { return p.r > 200 && p.g > 110 && p.g < 190 && p.b < 90; };
+    auto red = [](Png::Pixel p) { return p.r > 180 && p.g < 110 && p.b < 110; };
+    auto wood = [](Png::Pixel p) { return p.r > 90 && p.r < 200 && p.g > 50 && p.g < 140 && p.b < 80 && p.r > p.g + 25; };
+    // The HUD: the counter's panel with the coin on its left, the level title under it.
+    const auto hudShown = [&](const Png& png, const char* stage) {
+        EXPECT_GT(png.count(200, 25, 370, 70, navy), 2500) << stage;
+        EXPECT_GT(png.count(155, 25, 200, 70, gold), 600) << stage;
+    };
+    const auto load = [&](const char* name) {
+        Png png = loadPng(shot(name));
+        EXPECT_EQ(png.width, 540) << name << " was not written:\n" << run.output;
+        return png;
+    };
 
-    // The start view overlooks the body in the water; the counter is up.
-    const Png a = loadPng(start);
-    ASSERT_EQ(a.width, 540);
-    EXPECT_GT(a.count(0, 100, 540, 570, skin), 100000);
-    EXPECT_GT(a.count(0, 600, 540, 960, water), 100000);
-    EXPECT_GT(a.count(240, 25, 300, 65, counterPanel), 500);
+    // Start: the overview of the giant in the water, head and arms standing out against it.
+    const Png start = load("start");
+    if (start.width == 540) {
+        hudShown(start, "start");
+        EXPECT_GT(start.count(120, 390, 420, 630, closed), 40000);  // the back's closed pieces, darker
+        EXPECT_GT(start.count(225, 560, 315, 630, skin), 3000);     // the open start piece among them
+        EXPECT_GT(start.count(220, 280, 320, 360, skin), 3000);   // the head above it
+        EXPECT_GT(start.count(0, 430, 90, 640, skin), 3000);      // an arm on the left
+        EXPECT_GT(start.count(450, 430, 540, 640, skin), 3000);   // and on the right
+        EXPECT_GT(start.count(0, 150, 540, 260, water), 40000);   // water beyond the head
+    }
 
-    // Play: the vehicle is big on the screen near the centre, with hair blocks on it.
-    const Png b = loadPng(play);
-    EXPECT_GT(b.count(120, 300, 420, 700, yellow), 1500);
-    EXPECT_GT(b.count(120, 300, 420, 700, hair), 300);
-    EXPECT_GT(b.count(240, 25, 300, 65, counterPanel), 300);
+    // Cutting: the vehicle big near the middle, hair around it.
+    const Png cutting = load("cutting");
+    if (cutting.width == 540) {
+        hudShown(cutting, "cutting");
+        EXPECT_GT(cutting.count(120, 300, 420, 700, yellow), 1500);
+        EXPECT_GT(cutting.count(0, 150, 540, 960, hair), 300);
+    }
+    // The level title alone: what the title's box holds when nothing of the world is over it.
+    const int titleWhite = cutting.width == 540 ? cutting.count(190, 80, 350, 112, white) : 0;
+    EXPECT_GT(titleWhite, 100);
+    // Carrying hair with the shop off screen: the green pointer beside the vehicle.
+    const Png carrying = load("carrying");
+    if (carrying.width == 540) {
+        hudShown(carrying, "carrying");
+        EXPECT_GT(carrying.count(60, 200, 480, 760, green), 300);
+    }
+    // Selling: the shop's red roof and striped awning, the coins flying.
+    const Png selling = load("selling");
+    if (selling.width == 540) {
+        hudShown(selling, "selling");
+        EXPECT_GT(selling.count(0, 150, 540, 900, red), 8000);
+        EXPECT_GT(selling.count(0, 150, 540, 900, white), 2000);
+    }
+    // Paying: the yellow pay point; its price stays out of the HUD: the title's box holds no more
+    // white than the title itself.
+    const Png paying = load("paying");
+    if (paying.width == 540) {
+        hudShown(paying, "paying");
+        EXPECT_GT(paying.count(0, 150, 540, 960, yellow), 5000);
+        EXPECT_LT(paying.count(190, 80, 350, 112, white), titleWhite * 1.3 + 20);
+    }
+    // The upgrade panel: three rows with their icons and orange price buttons with coins.
+    const Png upgrade = load("upgrade");
+    if (upgrade.width == 540) {
+        hudShown(upgrade, "upgrade");
+        EXPECT_GT(upgrade.count(30, 560, 510, 900, navy), 20000);
+        EXPECT_GT(upgrade.count(370, 560, 510, 900, orange), 6000);
+        EXPECT_GT(upgrade.count(370, 560, 510, 900, gold), 800);
+    }
+    // The building site's close-up: the scaffold's planks and the building inside, from outside.
+    const Png site = load("site");
+    if (site.width == 540) {
+        hudShown(site, "site");
+        EXPECT_GT(site.count(0, 150, 540, 960, wood), 4000);
+        EXPECT_GT(site.count(0, 150, 540, 960, skin), 30000);  // the ground around it: not inside a mesh
+    }
+    // A full stack: "FULL" in red over the vehicle.
+    const Png full = load("full");
+    if (full.width == 540) EXPECT_GT(full.count(60, 150, 480, 700, red), 1500);
 
-    // Finish: the overview again, the success banner and the next button.
-    const Png c = loadPng(finish);
-    EXPECT_TRUE(near(c.at(60, 290), Png::Pixel{0x2F, 0x8F, 0x6B}, 12));
-    EXPECT_TRUE(near(c.at(180, 630), Png::Pixel{0xF2, 0x9C, 0x38}, 20)) << c.at(180, 630).r << "," << c.at(180, 630).g;
-    EXPECT_GT(c.count(0, 100, 540, 270, skin), 20000);
+    // Finish: the overview again with the success banner over it and the next button.
+    const Png finish = load("finish");
+    if (finish.width == 540) {
+        EXPECT_GT(finish.count(80, 290, 460, 370, green), 15000);
+        EXPECT_GT(finish.count(160, 600, 380, 660, orange), 8000);
+        EXPECT_GT(finish.count(100, 380, 440, 640, skin), 40000);  // every piece open
+        EXPECT_GT(finish.count(0, 700, 540, 960, water), 30000);
+    }
 }

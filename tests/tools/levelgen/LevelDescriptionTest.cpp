@@ -85,17 +85,19 @@ TEST(LevelDescription, JunkAfterTheDocumentAndDoubledPiecesAreRefused) {
     twoShops["shops"].push_back({{"piece", {1, 0}}, {"price", 4}, {"interval", 1.0}});
     auto siteOnShop = doc;
     siteOnShop["buildingSites"].push_back({{"piece", {1, 0}}, {"blocks", 5}});
-    auto shopOnUpgrades = doc;
-    shopOnUpgrades["shops"][0]["piece"] = {2, 0};
+    auto twoSites = doc;
+    twoSites["buildingSites"].push_back(twoSites["buildingSites"][0]);
+    auto shopBesideUpgrades = doc;
+    shopBesideUpgrades["shops"][0]["piece"] = doc["upgrades"]["piece"];
     const struct {
         std::string text;
         std::string message;
     } cases[] = {
         {std::string(kValid) + std::string(1, '\0') + "junk", "levels/L.json: not valid JSON: levels/L.json: malformed JSON: a NUL byte"},
         {std::string(kValid) + "{}", "levels/L.json: not valid JSON"},
-        {twoShops.dump(), "levels/L.json: shops[1].piece: [1, 0] already holds shops[0]; a piece holds one building"},
+        {twoShops.dump(), "levels/L.json: shops[1].piece: [1, 0] already holds shops[0]; a piece holds one shop"},
         {siteOnShop.dump(), "levels/L.json: buildingSites[1].piece: [1, 0] already holds shops[0]"},
-        {shopOnUpgrades.dump(), "levels/L.json: shops[0].piece: [2, 0] already holds upgrades"},
+        {twoSites.dump(), "levels/L.json: buildingSites[1].piece: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -106,6 +108,8 @@ TEST(LevelDescription, JunkAfterTheDocumentAndDoubledPiecesAreRefused) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
     }
+    // The upgrade building has a corner of its own beside a shop.
+    EXPECT_NO_THROW(levelgen::parse(shopBesideUpgrades.dump(), "levels/L.json"));
     // A byte-order mark in front is no fault.
     EXPECT_EQ(levelgen::parse("\xEF\xBB\xBF" + std::string(kValid), "levels/L.json").number, 2);
 }
@@ -150,10 +154,14 @@ TEST(LevelScene, TheSameDescriptionGivesTheSameBytesAndTheSeedMovesTheTufts) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].text, b[i].text) << a[i].path;
     EXPECT_EQ(a[0].path, "scenes/Level2.json");
-    // One mesh per piece.
-    size_t meshes = 0;
-    for (const auto& f : a) meshes += f.path.rfind("meshes/Level2/", 0) == 0;
+    // One mesh per piece, and the giant around them.
+    size_t meshes = 0, giant = 0;
+    for (const auto& f : a) {
+        meshes += f.path.rfind("meshes/Level2/Piece_", 0) == 0;
+        giant += f.path.rfind("meshes/Level2/Giant_", 0) == 0;
+    }
     EXPECT_EQ(meshes, 12u);
+    EXPECT_EQ(giant, 4u);
 
     auto reseeded = levelgen::parse(with("/seed", 8), "levels/L.json");
     EXPECT_NE(levelgen::generateLevel(reseeded)[0].text, a[0].text);

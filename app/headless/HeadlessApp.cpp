@@ -74,6 +74,7 @@ int run(const Options& options) {
                                       "{4:.1f} s of game time",
                                       r.level, r.frames, r.coinsEarned, r.piecesOpened, r.gameSeconds));
     };
+    autoplay.onGiveUp = [](const std::string& line) { engine::Log::info(line); };
     int levelChanges = 0;
     int levelToken = 0;
     if (options.levels > 0)

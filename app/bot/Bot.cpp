@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/economy/BarberShopController.h"
+#include "game/economy/BodyPartInfo.h"
 #include "game/economy/BuildController.h"
 #include "game/economy/PieceController.h"
 #include "game/economy/PieceManager.h"
@@ -140,7 +141,7 @@ bool Bot::resting(engine::InstanceId what) const {
 }
 
 bool Bot::goalResting(const char* name) const {
-    auto it = goalResting_.find(name);
+    auto it = goalResting_.find(std::string_view(name));
     return it != goalResting_.end() && it->second > engine::Time::time();
 }
 
@@ -185,8 +186,9 @@ void Bot::beginLevelIfNew() {
     newLevel_ = true;
     resting_.clear();
     goalResting_.clear();
-    watched_ = 0;
+    bestDistance_.clear();
     stalled_.clear();
+    paying_ = false;
     backOutUntil_ = -1;
     lastGiveUpGoal_ = nullptr;
     givenUpTimes_.clear();
@@ -200,6 +202,10 @@ void Bot::look() {
         engine::SceneObject* player = view_.player.get();
         stack_.reset(player ? player->getComponentInChildren<StackController>(true) : nullptr);
         nearestTuft_ = npos;
+        pieceCentres_.clear();
+        for (const auto& ref : view_.pieces)
+            if (const BodyPartInfo* piece = ref.get()) pieceCentres_.push_back(piece->transform().position());
+        map_.update(pieceCentres_);
     }
     newLevel_ = false;
 
@@ -310,7 +316,15 @@ void Bot::findNearestTuft() {
 Bot::Goal Bot::chooseGoal() {
     findNearestTuft();
     Goal goal;
-    if (unloadGoal(goal) || payGoal(goal) || upgradeGoal(goal) || cutGoal(goal)) return goal;
+    // A trip to pay is finished before anything else: on a long way the blade fills the stack,
+    // and turning back to sell each time the stack is full, the bot would never get there.
+    const bool chosen = (paying_ && payGoal(goal)) || unloadGoal(goal) || payGoal(goal) || upgradeGoal(goal) ||
+                        cutGoal(goal);
+    paying_ = chosen && goal.name == std::string_view("pay");
+    if (chosen) {
+        goal.via = map_.waypoint(sight_.at, goal.at);
+        return goal;
+    }
     return {};
 }
 
@@ -422,13 +436,16 @@ void Bot::watchProgress(const Goal& goal) {
     watchCarried_ = sight_.carried;
     watchPieces_ = sight_.openPieces;
     if (goal.target == 0) return;  // nothing to chase: idle is no stall (rests run out)
-    const float distance = flatDistance(sight_.at, goal.at);
-    if (goal.target != watched_) {
-        // Taking a target up again is no progress by itself.
-        watched_ = goal.target;
-        bestDistance_ = distance;
-    } else if (distance < bestDistance_ - kCloserBy) {
-        bestDistance_ = distance;
+    // Along the way over open pieces: to the next waypoint, then on to the target.
+    const float distance = flatDistance(sight_.at, goal.via) + flatDistance(goal.via, goal.at);
+    // The best distance is kept over visits too: coming back again and again without ever
+    // getting closer than before (turned away each time by something that comes first) is no
+    // progress either.
+    auto [best, fresh] = bestDistance_.try_emplace(goal.target, distance);
+    if (moved) {
+        bestDistance_.erase(best);  // served: the next approach starts afresh
+    } else if (!fresh && distance < best->second - kCloserBy) {
+        best->second = distance;
         moved = true;
     }
     if (moved) {
@@ -439,7 +456,7 @@ void Bot::watchProgress(const Goal& goal) {
     }
     // Driving and hardly moving (against a wall, at a shore where the ground ends): wedged.
     const double now = engine::Time::time();
-    const bool driving = distance > goal.arriveRadius && now >= backOutUntil_;
+    const bool driving = flatDistance(sight_.at, goal.at) > goal.arriveRadius && now >= backOutUntil_;
     if (!driving || flatDistance(sight_.at, wedgeFrom_) > kWedged) {
         wedgeFrom_ = sight_.at;
         wedgeSince_ = now;
@@ -476,12 +493,16 @@ void Bot::giveUp(const Goal& goal, const std::string& why, bool wedged) {
     const bool again = lastGiveUpGoal_ && std::string_view(lastGiveUpGoal_) == goal.name;
     if (again) goalResting_[goal.name] = now + kGoalRestSeconds;
     lastGiveUpGoal_ = goal.name;
-    // Wedged (it hardly moved) or at the target: drive away for a moment, away from the target,
-    // or back the way the vehicle faces when it stands on it.
+    // Wedged (it hardly moved) or at the target: drive away for a moment, toward the middle of the
+    // open piece it stands on, else away from the target, or back the way the vehicle faces when
+    // it stands on it.
     const char* leaving = "";
     if (wedged || atTarget) {
         engine::Vector3 away{sight_.at.x - goal.at.x, 0, sight_.at.z - goal.at.z};
-        if (distance < 0.5f)
+        engine::Vector3 centre{0};
+        if (map_.openPieceCentre(sight_.at, centre) && flatDistance(sight_.at, centre) > kWedged)
+            away = {centre.x - sight_.at.x, 0, centre.z - sight_.at.z};
+        else if (distance < 0.5f)
             if (const engine::SceneObject* player = view_.player.get()) {
                 const engine::Vector3 forward = player->transform().forward();
                 away = {-forward.x, 0, -forward.z};
@@ -511,7 +532,7 @@ void Bot::giveUp(const Goal& goal, const std::string& why, bool wedged) {
     stallFrom_ = sight_.at;
     wedgeFrom_ = sight_.at;
     wedgeSince_ = now;
-    watched_ = 0;
+    bestDistance_.erase(goal.target);
 }
 
 // --- Steering ---
@@ -533,7 +554,7 @@ void Bot::steer(const Goal& goal) {
             resting_[goal.target] = engine::Time::time() + kUpgradeRestSeconds;
         return;
     }
-    hold(deflectionFor(goal.at.x - sight_.at.x, goal.at.z - sight_.at.z, radius));
+    hold(deflectionFor(goal.via.x - sight_.at.x, goal.via.z - sight_.at.z, radius));
 }
 
 std::string Bot::describe() const {

@@ -15,8 +15,13 @@
 // and the vehicle is free, and the number of open pieces (both from the map's PieceManager). It
 // never calls into a game object.
 //
+// Driving: from piece to piece over open ones (PieceMap.h), never straight across a closed piece,
+// which the vehicle could not climb out of.
+//
 // Priorities, the first that applies: the level is complete -> tap next; inside the upgrade
-// building with an affordable row -> tap it; the stack is full, or no standing tuft is near ->
+// building with an affordable row -> tap it; on the way to a pay point -> go on (the blade fills
+// the stack on a long way: turning back each time it is full, the bot would never get there);
+// the stack is full, or no standing tuft is near ->
 // unload it until it is empty: at the nearest building site that needs blocks, else at the
 // nearest barber shop; the balance covers a pay point's remaining price -> drive there; the
 // balance buys an upgrade and fewer upgrades than opened pieces were bought -> drive to the
@@ -29,6 +34,7 @@
 // When the vehicle has hardly moved, or stands at its target (a shop serves only a vehicle that
 // drives in), it first drives away for a moment; at a target the first time, it then comes back.
 
+#include "app/bot/PieceMap.h"
 #include "app/bot/SceneView.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -114,6 +120,7 @@ private:
         engine::InstanceId target = 0;
         engine::Vector3 at{0};
         float arriveRadius = 0;
+        engine::Vector3 via{0};  // where to steer now on the way there
         std::string label;  // the target's object name, for the trace
     };
 
@@ -123,7 +130,7 @@ private:
     bool finishTap();
     bool pressNextIfComplete();
     bool buyUpgradeIfInside();
-    [[nodiscard]] Goal chooseGoal();
+    [[nodiscard]] Goal chooseGoal();  // with its waypoint
     void watchProgress(const Goal& goal);
     void steer(const Goal& goal);
 
@@ -163,14 +170,15 @@ private:
     int giveUps_ = 0;
     bool reported_ = false;
     bool selling_ = false;
+    bool paying_ = false;
     bool newLevel_ = true;
 
     Sight sight_;
     engine::Ref<StackController> stack_;  // found again at each walk of the view
 
     // The progress watch: what was last seen moving, and when.
-    engine::InstanceId watched_ = 0;
-    float bestDistance_ = 0;
+    // The closest each target was come to since it last saw progress other than getting closer.
+    std::map<engine::InstanceId, float> bestDistance_;
     // Seconds spent on each target without progress, over all its visits.
     std::map<engine::InstanceId, double> stalled_;
     engine::Vector3 stallFrom_{0};
@@ -194,7 +202,7 @@ private:
 
     // Targets and goals abandoned, until when.
     std::map<engine::InstanceId, double> resting_;
-    std::map<std::string, double> goalResting_;
+    std::map<std::string, double, std::less<>> goalResting_;
 
     // The nearest standing tuft (an index into the view's tufts), found again at each walk or
     // when it stops standing; npos: none.
@@ -202,6 +210,8 @@ private:
     size_t nearestTuft_ = npos;
 
     SceneView view_;
+    PieceMap map_;
+    std::vector<engine::Vector3> pieceCentres_;
 };
 
 }  // namespace bot

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "game/economy/BarberShopController.h"
+#include "game/economy/BodyPartInfo.h"
 #include "game/economy/BuildController.h"
 #include "game/economy/PieceController.h"
 #include "game/economy/PieceManager.h"
@@ -49,7 +50,7 @@ std::uint16_t SceneView::kindsOf(const engine::Component& c) {
                                kindIf<PieceController>(c, kPayPoint) | kindIf<PieceManager>(c, kPieceManager) |
                                kindIf<engine::Joystick>(c, kJoystick) |
                                kindIf<UpgradeBuildingController>(c, kUpgradeBuilding) |
-                               kindIf<engine::Collider>(c, kCollider);
+                               kindIf<engine::Collider>(c, kCollider) | kindIf<BodyPartInfo>(c, kPiece);
     kinds_.emplace(type, kinds);
     return kinds;
 }
@@ -76,6 +77,7 @@ void SceneView::take(engine::SceneObject& o) {
         if (kinds & kBuildSite) collect(c, buildSites);
         if (kinds & kShop) collect(c, shops);
         if (kinds & kPayPoint) collect(c, payPoints);
+        if (kinds & kPiece) collect(c, pieces);
         if (kinds & kPieceManager) first(c, pieceManager, pieceManagerDecided);
         if (kinds & kJoystick) first(c, joystick, joystickDecided);
         if (kinds & kUpgradeBuilding) first(c, upgradeBuilding, upgradeDecided);
@@ -102,6 +104,7 @@ void SceneView::refresh(engine::Runtime& runtime) {
     shops.clear();
     tuftPositions.clear();
     payPoints.clear();
+    pieces.clear();
     pieceManager.reset();
     joystick.reset();
     upgradeBuilding.reset();

@@ -36,6 +36,7 @@ class SceneObject;
 }  // namespace engine
 
 class BarberShopController;
+class BodyPartInfo;
 class BuildController;
 class HairCut;
 class PieceController;
@@ -66,6 +67,8 @@ public:
     std::vector<engine::Ref<BuildController>> buildSites;
     std::vector<engine::Ref<BarberShopController>> shops;
     std::vector<engine::Ref<PieceController>> payPoints;
+    // The map's pieces, open or closed.
+    std::vector<engine::Ref<BodyPartInfo>> pieces;
     engine::Ref<PieceManager> pieceManager;
     engine::Ref<engine::Joystick> joystick;
     engine::Ref<UpgradeBuildingController> upgradeBuilding;
@@ -82,6 +85,7 @@ private:
         kJoystick = 1 << 6,
         kUpgradeBuilding = 1 << 7,
         kCollider = 1 << 8,
+        kPiece = 1 << 9,
     };
     std::uint16_t kindsOf(const engine::Component& c);
     void take(engine::SceneObject& o);

@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessApp.h"
 
 #include "app/bot/Bot.h"
+#include "app/bot/PlayLog.h"
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Scenes.h"
@@ -69,12 +70,20 @@ int run(const Options& options) {
     }
 
     bot::Bot autoplay;
-    autoplay.onLevelCleared = [](const bot::LevelReport& r) {
+    bot::PlayLog playLog;
+    autoplay.onLevelCleared = [&playLog](const bot::LevelReport& r) {
         engine::Log::info(fmt::format("[Autoplay] level {0} cleared: {1} frames, {2} coins earned, {3} pieces opened, "
                                       "{4:.1f} s of game time",
                                       r.level, r.frames, r.coinsEarned, r.piecesOpened, r.gameSeconds));
+        playLog.levelCleared(engine::Time::frameCount(), r.level, r.frames);
     };
     autoplay.onGiveUp = [](const std::string& line) { engine::Log::info(line); };
+    // Level 1 loading again after the launch's loads: the game has wrapped from its last level.
+    int wrapToken = 0;
+    if (options.autoplay)
+        wrapToken = rt.addSceneLoadedListener([&playLog](engine::Scene& s, engine::LoadSceneMode) {
+            if (engine::Time::frameCount() > 2 && s.buildIndex() == 0) playLog.wrapped();
+        });
     int levelChanges = 0;
     int levelToken = 0;
     if (options.levels > 0)
@@ -97,6 +106,11 @@ int run(const Options& options) {
         if (options.levels > 0 && levelChanges >= options.levels) break;
     }
     if (levelToken) rt.removeSceneLoadedListener(levelToken);
+    if (wrapToken) rt.removeSceneLoadedListener(wrapToken);
+    if (options.autoplay) {
+        playLog.finish(engine::Time::frameCount());
+        engine::Log::info(playLog.summary());
+    }
     if (recordRun) engine::setInputObserver({});
     rt.quit();
     if (options.autoplay)

@@ -186,8 +186,8 @@ void Bot::beginLevelIfNew() {
     newLevel_ = true;
     resting_.clear();
     goalResting_.clear();
-    bestDistance_.clear();
-    stalled_.clear();
+    watches_.clear();
+    lastTarget_ = 0;
     paying_ = false;
     backOutUntil_ = -1;
     lastGiveUpGoal_ = nullptr;
@@ -321,11 +321,16 @@ Bot::Goal Bot::chooseGoal() {
     const bool chosen = (paying_ && payGoal(goal)) || unloadGoal(goal) || payGoal(goal) || upgradeGoal(goal) ||
                         cutGoal(goal);
     paying_ = chosen && goal.name == std::string_view("pay");
-    if (chosen) {
-        goal.via = map_.waypoint(sight_.at, goal.at);
-        return goal;
+    if (!chosen) return {};
+    bool noWay = false;
+    goal.via = map_.waypoint(sight_.at, goal.at, &noWay);
+    if (noWay) {
+        // Out of reach for now (only across a closed piece): left alone for a while.
+        resting_[goal.target] = engine::Time::time() + kUnreachableRestSeconds;
+        if (goal.name == std::string_view("cut")) nearestTuft_ = npos;
+        return {};
     }
-    return {};
+    return goal;
 }
 
 // Full, or nothing near to cut: unload, and stay until the stack is empty. A building site that
@@ -440,16 +445,20 @@ void Bot::watchProgress(const Goal& goal) {
     const float distance = flatDistance(sight_.at, goal.via) + flatDistance(goal.via, goal.at);
     // The best distance is kept over visits too: coming back again and again without ever
     // getting closer than before (turned away each time by something that comes first) is no
-    // progress either.
-    auto [best, fresh] = bestDistance_.try_emplace(goal.target, distance);
+    // progress either. A visit in which the target served starts the next one afresh.
+    auto [it, fresh] = watches_.try_emplace(goal.target, Watch{distance, 0, false});
+    Watch& w = it->second;
+    if (goal.target != lastTarget_ && w.served) w = Watch{distance, 0, false};
+    lastTarget_ = goal.target;
     if (moved) {
-        bestDistance_.erase(best);  // served: the next approach starts afresh
-    } else if (!fresh && distance < best->second - kCloserBy) {
-        best->second = distance;
+        w.served = true;
+    } else if (distance < w.best - kCloserBy) {
+        w.best = distance;
         moved = true;
     }
     if (moved) {
-        stalled_.erase(goal.target);
+        w.stalled = 0;
+        givenUpTimes_.erase(goal.target);
         stallFrom_ = sight_.at;
         lastGiveUpGoal_ = nullptr;
         return;
@@ -461,18 +470,12 @@ void Bot::watchProgress(const Goal& goal) {
         wedgeFrom_ = sight_.at;
         wedgeSince_ = now;
     } else if (now - wedgeSince_ >= kWedgeSeconds) {
-        stalled_.erase(goal.target);
         giveUp(goal, fmt::format("wedged for {0:.0f} s", now - wedgeSince_), true);
         return;
     }
-    double& stalled = stalled_[goal.target];
-    stalled += engine::Time::deltaTime();
-    if (stalled >= kStallSeconds) {
-        const double stalledFor = stalled;
-        stalled_.erase(goal.target);
-        giveUp(goal, fmt::format("no progress for {0:.0f} s", stalledFor),
-               flatDistance(sight_.at, stallFrom_) < kWedged);
-    }
+    w.stalled += engine::Time::deltaTime();
+    if (w.stalled >= kStallSeconds)
+        giveUp(goal, fmt::format("no progress for {0:.0f} s", w.stalled), flatDistance(sight_.at, stallFrom_) < kWedged);
 }
 
 void Bot::giveUp(const Goal& goal, const std::string& why, bool wedged) {
@@ -487,8 +490,10 @@ void Bot::giveUp(const Goal& goal, const std::string& why, bool wedged) {
     const bool atTarget = distance <= goal.arriveRadius + kLeaveRadius;
     const int times = ++givenUpTimes_[goal.target];
     const bool comeBack = serves && atTarget && times == 1;
-    // Each give-up of the same target rests it longer.
-    if (!comeBack) resting_[goal.target] = now + kTargetRestSeconds * times;
+    // Each give-up of the same target in a row rests it longer; a shop, a site or a pay point
+    // for a shorter while than a tuft (there are few of them, and they are needed).
+    const float rest = serves ? kServingRestSeconds : kTargetRestSeconds;
+    if (!comeBack) resting_[goal.target] = now + rest * static_cast<float>(std::min(times, 4));
     // The same goal abandoned twice without progress in between: the goal itself rests.
     const bool again = lastGiveUpGoal_ && std::string_view(lastGiveUpGoal_) == goal.name;
     if (again) goalResting_[goal.name] = now + kGoalRestSeconds;
@@ -532,7 +537,8 @@ void Bot::giveUp(const Goal& goal, const std::string& why, bool wedged) {
     stallFrom_ = sight_.at;
     wedgeFrom_ = sight_.at;
     wedgeSince_ = now;
-    bestDistance_.erase(goal.target);
+    watches_.erase(goal.target);
+    lastTarget_ = 0;
 }
 
 // --- Steering ---

@@ -21,18 +21,23 @@
 // Priorities, the first that applies: the level is complete -> tap next; inside the upgrade
 // building with an affordable row -> tap it; on the way to a pay point -> go on (the blade fills
 // the stack on a long way: turning back each time it is full, the bot would never get there);
-// the stack is full, or no standing tuft is near ->
-// unload it until it is empty: at the nearest building site that needs blocks, else at the
-// nearest barber shop; the balance covers a pay point's remaining price -> drive there; the
-// balance buys an upgrade and fewer upgrades than opened pieces were bought -> drive to the
-// upgrade building; otherwise -> drive to the nearest standing tuft.
+// the stack is full, or no standing tuft is near -> unload it until it is empty: at the nearest
+// building site that needs blocks, else at the nearest barber shop; the balance covers a pay
+// point's remaining price -> drive there; the balance buys an upgrade and fewer upgrades than
+// opened pieces were bought -> drive to the upgrade building; otherwise -> drive to the nearest
+// standing tuft.
 //
-// Never stuck: the bot watches its progress toward each target (blocks picked up, blocks
-// delivered and coins earned, coins paid and pieces opened, the panel opened, the distance to the
-// target). When a target has seen none for kStallSeconds, over all the times it was chased, it logs the goal it abandons, leaves that target alone for kTargetRestSeconds (the
-// whole goal for kGoalRestSeconds when the same goal stalls twice in a row) and picks another.
-// When the vehicle has hardly moved, or stands at its target (a shop serves only a vehicle that
-// drives in), it first drives away for a moment; at a target the first time, it then comes back.
+// Never stuck: the bot watches its progress toward each target (a block picked up for a tuft,
+// blocks taken and coins paid by a shop or a site, coins taken and a piece opened by a pay point,
+// the panel opened by the upgrade building, and for all of them coming closer than ever before).
+// A target that has seen none for kStallSeconds, summed over the times it was chased, or that the
+// vehicle drives at for kWedgeSeconds without moving, is given up: the trace names it, it rests
+// (kTargetRestSeconds for a tuft, with the tufts around it; kServingRestSeconds for a shop, a
+// site or a pay point; longer each time in a row), the whole goal rests kGoalRestSeconds when the
+// same goal is given up twice in a row, and the bot picks another. When the vehicle has hardly
+// moved, or stands at its target, it first drives away for a moment: toward the middle of the
+// open piece it is on. A shop, a site or a pay point serves only a vehicle that drives in, so at
+// one the first time the bot comes back to it instead of resting it.
 
 #include "app/bot/PieceMap.h"
 #include "app/bot/SceneView.h"
@@ -80,7 +85,10 @@ public:
     static constexpr float kStallSeconds = 15.0f;
     // An abandoned target is left alone this long, its goal this long.
     static constexpr float kTargetRestSeconds = 90.0f;
+    static constexpr float kServingRestSeconds = 30.0f;  // a shop, a building site, a pay point
     static constexpr float kGoalRestSeconds = 20.0f;
+    // A target no way over open pieces leads to is left alone this long.
+    static constexpr float kUnreachableRestSeconds = 20.0f;
     // Closer than this counts as progress toward the target.
     static constexpr float kCloserBy = 0.5f;
     // A vehicle that moved less than this over a stall is wedged, one within this of its target
@@ -177,10 +185,15 @@ private:
     engine::Ref<StackController> stack_;  // found again at each walk of the view
 
     // The progress watch: what was last seen moving, and when.
-    // The closest each target was come to since it last saw progress other than getting closer.
-    std::map<engine::InstanceId, float> bestDistance_;
-    // Seconds spent on each target without progress, over all its visits.
-    std::map<engine::InstanceId, double> stalled_;
+    // Per target: the closest it was come to, the seconds chased without progress, and whether
+    // it served (took blocks, paid, opened) during its last visit.
+    struct Watch {
+        float best = 0;
+        double stalled = 0;
+        bool served = false;
+    };
+    std::map<engine::InstanceId, Watch> watches_;
+    engine::InstanceId lastTarget_ = 0;
     engine::Vector3 stallFrom_{0};
     engine::Vector3 wedgeFrom_{0};
     double wedgeSince_ = 0;
@@ -194,7 +207,7 @@ private:
     engine::Vector3 backOutDir_{0};
     // The goal abandoned last, until progress is seen again.
     const char* lastGiveUpGoal_ = nullptr;
-    // How often each target was given up in this level.
+    // How often each target was given up in a row (since it last saw progress).
     std::map<engine::InstanceId, int> givenUpTimes_;
     // The last goal's target, for the trace.
     std::string goalLabel_;

@@ -50,7 +50,8 @@ bool PieceMap::openPieceCentre(const engine::Vector3& at, engine::Vector3& centr
     return true;
 }
 
-engine::Vector3 PieceMap::waypoint(const engine::Vector3& from, const engine::Vector3& to) const {
+engine::Vector3 PieceMap::waypoint(const engine::Vector3& from, const engine::Vector3& to, bool* noWay) const {
+    if (noWay) *noWay = false;
     const int a = cellAt(from.x, from.z);
     const int b = cellAt(to.x, to.z);
     if (a < 0 || b < 0 || a == b || !cells_[a].open) return to;
@@ -76,7 +77,10 @@ engine::Vector3 PieceMap::waypoint(const engine::Vector3& from, const engine::Ve
             queue_.push_back(d);
         }
     }
-    if (found < 0) return to;
+    if (found < 0) {
+        if (noWay) *noWay = true;
+        return to;
+    }
     int next = found;
     while (from_[static_cast<size_t>(next)] != a) next = from_[static_cast<size_t>(next)];
     // Just past the middle of the side the two pieces share.

@@ -28,7 +28,10 @@ public:
     // piece or on two open pieces side by side, when either lies off the map, when `from` is on a closed piece or when no way over
     // open pieces is found; else a point just inside the next open piece on the way. A target on a
     // closed piece (a pay point at its side) is reached from the open piece next to it.
-    [[nodiscard]] engine::Vector3 waypoint(const engine::Vector3& from, const engine::Vector3& to) const;
+    // `noWay`, when given, is set when both lie on the map, `from` on an open piece, and no way
+    // over open pieces leads there (the straight line would cross a closed piece).
+    [[nodiscard]] engine::Vector3 waypoint(const engine::Vector3& from, const engine::Vector3& to,
+                                           bool* noWay = nullptr) const;
 
     // The centre of the open piece under `at`, or false.
     [[nodiscard]] bool openPieceCentre(const engine::Vector3& at, engine::Vector3& centre) const;

@@ -73,7 +73,12 @@ TEST(PieceMapTest, OpenIsTheHighestLevelAndAllLevelCountsAsOpen) {
     const Vector3 step = map.waypoint(south, north);
     EXPECT_FLOAT_EQ(step.x, -24.0f);
     EXPECT_FLOAT_EQ(step.z, -12.0f + bot::PieceMap::kInside);
-    EXPECT_EQ(map.waypoint(south, eastFar), eastFar);  // no way: straight (the give-up takes over)
+    // No way east: the bot is told so (and leaves the target alone rather than drive straight).
+    bool noWay = false;
+    EXPECT_EQ(map.waypoint(south, eastFar, &noWay), eastFar);
+    EXPECT_TRUE(noWay);
+    map.waypoint(south, north, &noWay);
+    EXPECT_FALSE(noWay);
 
     // All level (every piece open, or all still low during the opening): no detours, the way
     // leads straight through the middle.

@@ -206,6 +206,9 @@ void Bot::look() {
         for (const auto& ref : view_.pieces)
             if (const BodyPartInfo* piece = ref.get()) pieceCentres_.push_back(piece->transform().position());
         map_.update(pieceCentres_);
+        rowButtons_.clear();
+        if (UIManager* ui = UIManager::instance())
+            for (const auto& row : ui->upgrades) rowButtons_.emplace_back(rowButton(row));
     }
     newLevel_ = false;
 
@@ -268,14 +271,9 @@ bool Bot::pressNextIfComplete() {
 
 bool Bot::buyUpgradeIfInside() {
     if (!sight_.upgradePanel) return false;
-    UIManager* ui = UIManager::instance();
-    if (!ui) return false;
-    for (const auto& ref : ui->upgrades) {
-        const engine::SceneObject* row = ref.get();
-        engine::Button* button = rowButton(ref);
-        if (!row || !row->activeInHierarchy() || !button || !button->sceneObject().activeInHierarchy() ||
-            !button->isInteractable())
-            continue;
+    for (const auto& ref : rowButtons_) {
+        engine::Button* button = ref.get();
+        if (!button || !button->sceneObject().activeInHierarchy() || !button->isInteractable()) continue;
         goal_ = "upgrade";
         ++upgradesBought_;
         tap(*button);
@@ -285,10 +283,8 @@ bool Bot::buyUpgradeIfInside() {
 }
 
 bool Bot::affordableUpgradeRow() const {
-    const UIManager* ui = UIManager::instance();
-    if (!ui) return false;
-    for (const auto& ref : ui->upgrades)
-        if (const engine::Button* button = rowButton(ref); button && button->isInteractable()) return true;
+    for (const auto& ref : rowButtons_)
+        if (const engine::Button* button = ref.get(); button && button->isInteractable()) return true;
     return false;
 }
 

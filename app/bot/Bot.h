@@ -183,6 +183,7 @@ private:
 
     Sight sight_;
     engine::Ref<StackController> stack_;  // found again at each walk of the view
+    std::vector<engine::Ref<engine::Button>> rowButtons_;  // the upgrade panel's buy buttons, likewise
 
     // The progress watch: what was last seen moving, and when.
     // Per target: the closest it was come to, the seconds chased without progress, and whether

@@ -47,8 +47,8 @@ namespace bot {
 
 class SceneView {
 public:
-    // Frames between two walks (half a second at 60 frames per second).
-    static constexpr long long kRefreshFrames = 30;
+    // Frames between two walks (a second at 60 frames per second).
+    static constexpr long long kRefreshFrames = 60;
 
     // Walks the runtime's loaded scenes again; what was gathered before is dropped.
     void refresh(engine::Runtime& runtime);

@@ -178,6 +178,7 @@ void Bot::beginLevelIfNew() {
     levelStartTime_ = engine::Time::time();
     coinsEarned_ = 0;
     spent_ = 0;
+    blocksToSites_ = 0;
     lastCoins_ = -1;
     startPieces_ = -1;
     upgradesBought_ = 0;
@@ -263,6 +264,7 @@ bool Bot::pressNextIfComplete() {
         r.coinsEarned = coinsEarned_;
         r.piecesOpened = sight_.openPieces - std::max(startPieces_, 0);
         r.gameSeconds = engine::Time::time() - levelStartTime_;
+        r.blocksToSites = blocksToSites_;
         if (onLevelCleared) onLevelCleared(r);
     }
     tap(*next);
@@ -429,7 +431,10 @@ void Bot::watchProgress(const Goal& goal) {
     bool moved = false;
     if (name == "cut") moved = sight_.carried > watchCarried_;
     else if (name == "sell") moved = sight_.carried < watchCarried_ || coinsEarned_ > watchCoins_;
-    else if (name == "build") moved = sight_.carried < watchCarried_;
+    else if (name == "build") {
+        moved = sight_.carried < watchCarried_;
+        if (moved) blocksToSites_ += watchCarried_ - sight_.carried;
+    }
     else if (name == "pay") moved = spent_ > watchSpent_ || sight_.openPieces > watchPieces_;
     else if (name == "to-upgrade") moved = sight_.upgradePanel;
     watchCoins_ = coinsEarned_;

@@ -64,6 +64,7 @@ struct LevelReport {
     long long coinsEarned = 0;
     int piecesOpened = 0;
     double gameSeconds = 0;
+    int blocksToSites = 0;  // blocks the building sites took while the bot stood in them
 };
 
 // One frame's figures (see the header's "What it reads").
@@ -203,6 +204,7 @@ private:
     int watchCarried_ = 0;
     int watchPieces_ = 0;
     int spent_ = 0;  // coins spent this level
+    int blocksToSites_ = 0;
     // Backing out of a wedge until this time, toward this world direction.
     double backOutUntil_ = -1;
     engine::Vector3 backOutDir_{0};

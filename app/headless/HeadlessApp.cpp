@@ -73,8 +73,8 @@ int run(const Options& options) {
     bot::PlayLog playLog;
     autoplay.onLevelCleared = [&playLog](const bot::LevelReport& r) {
         engine::Log::info(fmt::format("[Autoplay] level {0} cleared: {1} frames, {2} coins earned, {3} pieces opened, "
-                                      "{4:.1f} s of game time",
-                                      r.level, r.frames, r.coinsEarned, r.piecesOpened, r.gameSeconds));
+                                      "{4:.1f} s of game time, {5} blocks to building sites",
+                                      r.level, r.frames, r.coinsEarned, r.piecesOpened, r.gameSeconds, r.blocksToSites));
         playLog.levelCleared(engine::Time::frameCount(), r.level, r.frames);
     };
     autoplay.onGiveUp = [](const std::string& line) { engine::Log::info(line); };

@@ -401,7 +401,9 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
     const Png b = loadPng(play);
     EXPECT_GT(b.count(120, 300, 420, 700, yellow), 1500);
     EXPECT_GT(b.count(120, 300, 420, 700, hair), 300);
-    EXPECT_GT(b.count(240, 25, 300, 65, counterPanel), 300);
+    // The counter is up: its coin icon (the panel is see-through, and where the bot is at this
+    // frame the body may lie behind it instead of the water).
+    EXPECT_GT(b.count(185, 25, 230, 65, yellow), 300);
 
     // Finish: the overview again, the success banner and the next button.
     const Png c = loadPng(finish);

@@ -185,6 +185,7 @@ void Bot::beginLevelIfNew() {
     reported_ = false;
     selling_ = false;
     newLevel_ = true;
+    walkAgainAt_ = -1;
     resting_.clear();
     goalResting_.clear();
     watches_.clear();
@@ -199,7 +200,25 @@ void Bot::beginLevelIfNew() {
 
 // The one place that reads figures (see the header).
 void Bot::look() {
-    if (view_.refreshIfDue(engine::Runtime::current(), engine::Time::frameCount(), newLevel_)) {
+    // The view is walked again when what a player would notice changes: a new level is up, the
+    // vehicle is released, a piece opens (and once more a moment later, when its pay points, tufts
+    // and buildings are in place), and twice a second once every piece is open (for the next
+    // button); otherwise only every SceneView::kRefreshFrames frames.
+    const long long frame = engine::Time::frameCount();
+    const PieceManager* before = view_.pieceManager.get();
+    const bool freeNow = before && before->opened();
+    const int openNow = before ? static_cast<int>(before->pieceID.size()) : 0;
+    bool walk = newLevel_;
+    if (freeNow != sight_.free || openNow != sight_.openPieces) {
+        walk = true;
+        walkAgainAt_ = frame + kSettleFrames;
+    }
+    if (walkAgainAt_ >= 0 && frame >= walkAgainAt_) {
+        walk = true;
+        walkAgainAt_ = -1;
+    }
+    if (openNow > 0 && openNow >= static_cast<int>(view_.pieces.size()) && frame % (kSettleFrames / 2) == 0) walk = true;
+    if (view_.refreshIfDue(engine::Runtime::current(), frame, walk)) {
         engine::SceneObject* player = view_.player.get();
         stack_.reset(player ? player->getComponentInChildren<StackController>(true) : nullptr);
         nearestTuft_ = npos;

@@ -88,6 +88,8 @@ public:
     static constexpr float kTargetRestSeconds = 90.0f;
     static constexpr float kServingRestSeconds = 30.0f;  // a shop, a building site, a pay point
     static constexpr float kGoalRestSeconds = 20.0f;
+    // Frames from a piece opening to the walk that finds what came with it.
+    static constexpr long long kSettleFrames = 60;
     // A target no way over open pieces leads to is left alone this long.
     static constexpr float kUnreachableRestSeconds = 20.0f;
     // Closer than this counts as progress toward the target.
@@ -181,6 +183,7 @@ private:
     bool selling_ = false;
     bool paying_ = false;
     bool newLevel_ = true;
+    long long walkAgainAt_ = -1;  // frame of the walk a moment after a piece opened
 
     Sight sight_;
     engine::Ref<StackController> stack_;  // found again at each walk of the view

@@ -1,10 +1,10 @@
 #pragma once
 // What the bot looks at in the scene, gathered in one walk over the live objects. The walk is
-// not made every frame: the bot refreshes the view every kRefreshFrames frames and at once when
-// a new level scene is up (refreshIfDue). Between two walks objects may be destroyed, disabled or
-// moved, so every entry is a weak reference (it reads as empty once its target is gone) and the
-// bot tests what it uses for being still visible when it uses it; an object that appears after
-// a walk is seen at the next one, at most kRefreshFrames frames later.
+// not made every frame: the bot walks again when what a player notices changes (a new level, a
+// piece opening; see Bot::look) and at the latest every kRefreshFrames frames (refreshIfDue).
+// Between two walks objects may be destroyed, disabled or moved, so every entry is a weak
+// reference (it reads as empty once its target is gone) and the bot tests what it uses for being
+// still visible when it uses it; an object that appears after a walk is seen at the next one.
 //
 // Every list and every "first of" holds exactly what the runtime's own lookups would return at
 // the moment of the walk: findObjectsOfType<T>() (enabled components of active objects, in walk
@@ -47,8 +47,8 @@ namespace bot {
 
 class SceneView {
 public:
-    // Frames between two walks (a second at 60 frames per second).
-    static constexpr long long kRefreshFrames = 60;
+    // Most frames between two walks (five seconds at 60 frames per second).
+    static constexpr long long kRefreshFrames = 300;
 
     // Walks the runtime's loaded scenes again; what was gathered before is dropped.
     void refresh(engine::Runtime& runtime);

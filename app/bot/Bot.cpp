@@ -67,6 +67,12 @@ int siteNeed(const BuildController& site) {
     return delivered >= 0 && needed > delivered ? needed - delivered : 0;
 }
 
+// Blocks a building site has taken, as its counter shows ("delivered/needed"), hidden or not.
+int siteDelivered(const BuildController& site) {
+    const engine::WorldText* counter = site.buildingUI.get();
+    return counter ? std::max(numberIn(counter->getText(), 0), 0) : 0;
+}
+
 // A pay point's price as its sign shows it; 0 when there is no sign to read.
 int signPrice(const PieceController& p) {
     const engine::WorldText* sign = p.signText.get();
@@ -178,7 +184,7 @@ void Bot::beginLevelIfNew() {
     levelStartTime_ = engine::Time::time();
     coinsEarned_ = 0;
     spent_ = 0;
-    blocksToSites_ = 0;
+    siteDelivered_.clear();
     lastCoins_ = -1;
     startPieces_ = -1;
     upgradesBought_ = 0;
@@ -226,6 +232,8 @@ void Bot::look() {
         for (const auto& ref : view_.pieces)
             if (const BodyPartInfo* piece = ref.get()) pieceCentres_.push_back(piece->transform().position());
         map_.update(pieceCentres_);
+        for (const auto& ref : view_.buildSites)
+            if (const BuildController* b = ref.get()) siteDelivered_.try_emplace(b->instanceId(), siteDelivered(*b));
         rowButtons_.clear();
         if (UIManager* ui = UIManager::instance())
             for (const auto& row : ui->upgrades) rowButtons_.emplace_back(rowButton(row));
@@ -283,7 +291,10 @@ bool Bot::pressNextIfComplete() {
         r.coinsEarned = coinsEarned_;
         r.piecesOpened = sight_.openPieces - std::max(startPieces_, 0);
         r.gameSeconds = engine::Time::time() - levelStartTime_;
-        r.blocksToSites = blocksToSites_;
+        for (const auto& ref : view_.buildSites)
+            if (const BuildController* b = ref.get())
+                if (auto it = siteDelivered_.find(b->instanceId()); it != siteDelivered_.end())
+                    r.blocksToSites += siteDelivered(*b) - it->second;
         if (onLevelCleared) onLevelCleared(r);
     }
     tap(*next);
@@ -450,10 +461,7 @@ void Bot::watchProgress(const Goal& goal) {
     bool moved = false;
     if (name == "cut") moved = sight_.carried > watchCarried_;
     else if (name == "sell") moved = sight_.carried < watchCarried_ || coinsEarned_ > watchCoins_;
-    else if (name == "build") {
-        moved = sight_.carried < watchCarried_;
-        if (moved) blocksToSites_ += watchCarried_ - sight_.carried;
-    }
+    else if (name == "build") moved = sight_.carried < watchCarried_;
     else if (name == "pay") moved = spent_ > watchSpent_ || sight_.openPieces > watchPieces_;
     else if (name == "to-upgrade") moved = sight_.upgradePanel;
     watchCoins_ = coinsEarned_;

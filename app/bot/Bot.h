@@ -64,7 +64,7 @@ struct LevelReport {
     long long coinsEarned = 0;
     int piecesOpened = 0;
     double gameSeconds = 0;
-    int blocksToSites = 0;  // blocks the building sites took while the bot stood in them
+    int blocksToSites = 0;  // blocks the building sites took (their counters' rise)
 };
 
 // One frame's figures (see the header's "What it reads").
@@ -207,7 +207,8 @@ private:
     int watchCarried_ = 0;
     int watchPieces_ = 0;
     int spent_ = 0;  // coins spent this level
-    int blocksToSites_ = 0;
+    // Each building site's delivered count when the bot first saw it.
+    std::map<engine::InstanceId, int> siteDelivered_;
     // Backing out of a wedge until this time, toward this world direction.
     double backOutUntil_ = -1;
     engine::Vector3 backOutDir_{0};

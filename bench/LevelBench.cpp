@@ -1,20 +1,20 @@
-// A level without a window: level 5 (the whole giant) played by the autoplay bot for its first
-// five minutes of game time: 18,000 frames from the frame its scene is active (the start sequence,
-// then cutting, selling, paying for pieces, building, upgrading), in fixed 60 fps steps, the way
-// the headless runner plays. The whole level takes the bot about 25 minutes of game time; a fixed
-// stretch keeps a pass short and its work the same in every pass.
+// Whole levels without a window: levels 1, 3 and 5 (the back; back, shoulders and head; the
+// whole giant), each played by the autoplay bot from its start state to the frame the next
+// button shows, in fixed 60 fps steps, the way the headless runner plays. Level 1 starts from the
+// launch on an empty data folder; levels 3 and 5 are reached the way finishing the level before
+// reaches them (the saved level is set one lower and the level manager loads the next).
 //
-// The figure is how many times faster than real time the game runs: game seconds simulated per
-// second of wall time, per pass. Its "baseline" is real time itself, so unlike the other
-// programs' ratios higher is better here:
+// The figure is how many times faster than real time a level runs: the game time it takes over
+// the CPU time of its frames and the bot's work on one core. Its "baseline" is real time itself,
+// so unlike the other programs' ratios higher is better here. Also the bot's share of the loop
+// (bot / (bot + frames)):
 //
-//     RATIO level5_realtime_multiple <median> <min> <max>            the runtime's frames alone
-//     RATIO level5_realtime_multiple_with_bot <median> <min> <max>   with the bot's look at the scene
+//     RATIO level_<n>_vs_real_time <median> <min> <max>
+//     RATIO level_<n>_bot_share <median> <min> <max>
 //
 // Every pass starts afresh (a new runtime, an empty data folder, the same seed), so every pass
-// plays the same frames; where the bot stands after the last one is printed as a check. The
-// launch, level 1's start and the load of level 5 are not timed. Level 5 is reached the way
-// finishing level 4 reaches it: the saved level is set to 4 and the level manager loads the next.
+// plays the same frames: the frames each level took are printed, with a check that all passes
+// agree. The launch and the load of the level are not timed.
 //
 // The data folder is memory-backed (/dev/shm) unless TRIMLANDS_BENCH_DATA_DIR names another
 // parent folder: the game saves as it goes (the count of disk flushes per pass is printed), and on
@@ -39,6 +39,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,10 +58,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLevel = 5;
+constexpr std::array<int, 3> kLevels = {1, 3, 5};
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr std::uint32_t kSeed = 5;
-constexpr long long kFrames = 18000;
+// A level not done in this many frames fails the pass (the bot is stuck).
+constexpr long long kMaxFrames = 400000;
+
+// CPU time of this thread, in seconds.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 std::filesystem::path assetsDir() {
     if (const char* env = std::getenv("TRIMLANDS_ASSETS")) return env;
@@ -150,16 +159,18 @@ public:
 // --- One pass ---
 
 struct PassResult {
-    double tickSeconds = 0;  // the runtime's frames alone
-    double loopSeconds = 0;  // the bot and the frames
+    long long frames = 0;     // frames from the level's first to the one where next shows
+    double cpuSeconds = 0;    // CPU time of the bot and the frames
+    double botSeconds = 0;    // wall time in the bot
+    double tickSeconds = 0;   // wall time in the runtime's frames
     std::uint64_t flushes = 0;
+    int giveUps = 0;
     PhaseClock phases;
-    std::string end;  // what the bot sees after the last frame
 };
 
-PassResult playLevel5(int pass) {
+PassResult playLevel(int level, int pass) {
     const auto data = dataParent() / ("trimlands-level-bench-" + std::to_string(::getpid()) + "-" +
-                                      std::to_string(pass));
+                                      std::to_string(level) + "-" + std::to_string(pass));
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     PassResult result;
@@ -178,39 +189,48 @@ PassResult playLevel5(int pass) {
         rt.onLoadError = [&](const std::string& m) { loadError = m; };
         engine::Scenes::load(0);
 
-        // The launch: level 1 starts; then on to level 5 as if level 4 had just been finished.
+        // The launch: level 1 starts; for a later level, on to it as if the one before had just
+        // been finished.
         for (int i = 0; i < 10 && !LevelManager::instance(); ++i) rt.tick(kFrameSeconds);
         auto* saved = dynamic_cast<DataSO*>(engine::AssetDatabase::current().load("data/DataSO"));
         if (!LevelManager::instance() || !saved) throw std::runtime_error("level 1 did not start");
-        saved->level = kLevel - 1;
-        LevelManager::instance()->LoadNextLevel();
-        auto atLevel = [] {
+        if (level > 1) {
+            saved->level = level - 1;
+            LevelManager::instance()->LoadNextLevel();
+        }
+        auto atLevel = [level] {
             const engine::Scene* s = engine::Scenes::activeScene();
-            return s && s->buildIndex() == kLevel - 1 && GameManager::instance();
+            return s && s->buildIndex() == level - 1 && GameManager::instance();
         };
         for (int i = 0; i < 10 && !atLevel(); ++i) rt.tick(kFrameSeconds);
         if (!loadError.empty()) throw std::runtime_error(loadError);
-        if (!atLevel()) throw std::runtime_error("level 5 did not load");
+        if (!atLevel()) throw std::runtime_error("level " + std::to_string(level) + " did not load");
 
         bot::Bot autoplay;
         const std::uint64_t flushesBefore = engine::FileSystem::flushCount();
         g_phases = &result.phases;
-        const auto begin = Clock::now();
+        const double cpuBegin = cpuSeconds();
         result.phases.mark(kBot);
-        for (long long i = 0; i < kFrames; ++i) {
+        while (result.frames < kMaxFrames) {
+            const auto b0 = Clock::now();
             autoplay.feed();
+            const auto b1 = Clock::now();
+            result.botSeconds += std::chrono::duration<double>(b1 - b0).count();
+            if (autoplay.levelsCleared() > 0) break;  // next shows: the level is done
             result.phases.mark(kInput);
-            const auto t0 = Clock::now();
             rt.tick(kFrameSeconds);
             const auto t1 = Clock::now();
             result.phases.mark(kBot);
-            result.tickSeconds += std::chrono::duration<double>(t1 - t0).count();
+            result.tickSeconds += std::chrono::duration<double>(t1 - b1).count();
+            ++result.frames;
         }
-        result.loopSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        result.cpuSeconds = cpuSeconds() - cpuBegin;
         g_phases = nullptr;
         result.flushes = engine::FileSystem::flushCount() - flushesBefore;
-        result.end = autoplay.describe();
-        result.end = result.end.substr(result.end.find(':') + 2);  // without the frame number
+        result.giveUps = autoplay.giveUps();
+        if (autoplay.levelsCleared() == 0)
+            throw std::runtime_error("level " + std::to_string(level) + " not done in " +
+                                     std::to_string(kMaxFrames) + " frames: " + autoplay.describe());
         rt.quit();
     }
     std::filesystem::remove_all(data);
@@ -220,60 +240,67 @@ PassResult playLevel5(int pass) {
 // --- Report ---
 
 struct Passes {
-    std::vector<double> multiple, multipleWithBot;
-    std::vector<std::string> ends;
+    std::vector<double> multiple, botShare;
+    std::vector<long long> frames;
     std::vector<std::uint64_t> flushes;
+    std::vector<int> giveUps;
     std::array<double, kPhaseCount> phaseSeconds{};
     double tickSeconds = 0;
+    long long allFrames = 0;
 };
-Passes g_passes;
+std::array<Passes, kLevels.size()> g_passes;
 int g_pass = 0;
 
-void BM_Level5Autoplay(benchmark::State& state) {
+void BM_Level(benchmark::State& state) {
+    const size_t which = static_cast<size_t>(state.range(0));
+    const int level = kLevels[which];
     for (auto _ : state) {
-        const PassResult r = playLevel5(g_pass++);
-        const double gameSeconds = static_cast<double>(kFrames) * kFrameSeconds;
-        state.SetIterationTime(r.tickSeconds);
-        state.counters["x_realtime"] = gameSeconds / r.tickSeconds;
-        state.counters["x_realtime_with_bot"] = gameSeconds / r.loopSeconds;
-        state.counters["flushes"] = static_cast<double>(r.flushes);
-        g_passes.multiple.push_back(gameSeconds / r.tickSeconds);
-        g_passes.multipleWithBot.push_back(gameSeconds / r.loopSeconds);
-        g_passes.ends.push_back(r.end);
-        g_passes.flushes.push_back(r.flushes);
-        for (int p = 0; p < kPhaseCount; ++p) g_passes.phaseSeconds[p] += r.phases.seconds[p];
-        g_passes.tickSeconds += r.tickSeconds;
+        const PassResult r = playLevel(level, g_pass++);
+        const double gameSeconds = static_cast<double>(r.frames) * kFrameSeconds;
+        Passes& p = g_passes[which];
+        state.SetIterationTime(r.cpuSeconds);
+        state.counters["frames"] = static_cast<double>(r.frames);
+        state.counters["x_realtime"] = gameSeconds / r.cpuSeconds;
+        state.counters["bot_share"] = r.botSeconds / (r.botSeconds + r.tickSeconds);
+        p.multiple.push_back(gameSeconds / r.cpuSeconds);
+        p.botShare.push_back(r.botSeconds / (r.botSeconds + r.tickSeconds));
+        p.frames.push_back(r.frames);
+        p.flushes.push_back(r.flushes);
+        p.giveUps.push_back(r.giveUps);
+        for (int i = 0; i < kPhaseCount; ++i) p.phaseSeconds[i] += r.phases.seconds[i];
+        p.tickSeconds += r.tickSeconds;
+        p.allFrames += r.frames;
     }
 }
-BENCHMARK(BM_Level5Autoplay)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level)->DenseRange(0, kLevels.size() - 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void printMultiple(const char* name, std::vector<double> v) {
+void printRatio(const std::string& name, std::vector<double> v, const char* format) {
     if (v.empty()) return;
     const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    std::printf("RATIO %s %.1f %.1f %.1f\n", name, bench::Collector::medianOf(v), *lo, *hi);
+    const std::string line = "RATIO %s " + std::string(format) + " " + format + " " + format + "\n";
+    std::printf(line.c_str(), name.c_str(), bench::Collector::medianOf(v), *lo, *hi);
 }
 
-void printSummary() {
-    if (g_passes.ends.empty()) return;
-    bool same = true;
-    for (const std::string& e : g_passes.ends) same = same && e == g_passes.ends.front();
-    std::printf("level %d after %lld frames (%.0f s of game time): %s%s\n", kLevel, kFrames,
-                static_cast<double>(kFrames) * kFrameSeconds, g_passes.ends.front().c_str(),
-                same ? " (the same in every pass)" : " (NOT the same in every pass)");
-    std::printf("data folder under %s: %llu disk flushes per pass\n", dataParent().c_str(),
-                static_cast<unsigned long long>(g_passes.flushes.front()));
-    const double frames = static_cast<double>(kFrames) * static_cast<double>(g_passes.ends.size());
-    std::printf("time per frame, all passes (%% of the runtime's frame):\n");
-    for (int p = 0; p < kPhaseCount; ++p) {
-        const double us = 1e6 * g_passes.phaseSeconds[p] / frames;
-        if (p == kBot)
-            std::printf("  %-13s %8.2f us  (outside the frame: %.2f x the frame)\n", kPhaseNames[p], us,
-                        g_passes.phaseSeconds[p] / g_passes.tickSeconds);
+void printSummary(size_t which) {
+    const Passes& p = g_passes[which];
+    if (p.frames.empty()) return;
+    const bool same = std::all_of(p.frames.begin(), p.frames.end(), [&](long long f) { return f == p.frames.front(); });
+    std::printf("level %d: done in %lld frames (%.0f s of game time)%s, %d give-ups, %llu disk flushes per pass "
+                "(data folder under %s)\n",
+                kLevels[which], p.frames.front(), static_cast<double>(p.frames.front()) * kFrameSeconds,
+                same ? ", the same in every pass" : ", NOT the same in every pass", p.giveUps.front(),
+                static_cast<unsigned long long>(p.flushes.front()), dataParent().c_str());
+    const double frames = static_cast<double>(p.allFrames);
+    std::printf("  time per frame, all passes (%% of the runtime's frame):\n");
+    for (int i = 0; i < kPhaseCount; ++i) {
+        const double us = 1e6 * p.phaseSeconds[i] / frames;
+        if (i == kBot)
+            std::printf("    %-13s %8.2f us  (outside the frame: %.3f x the frame)\n", kPhaseNames[i], us,
+                        p.phaseSeconds[i] / p.tickSeconds);
         else
-            std::printf("  %-13s %8.2f us  %5.1f %%\n", kPhaseNames[p], us,
-                        100.0 * g_passes.phaseSeconds[p] / g_passes.tickSeconds);
+            std::printf("    %-13s %8.2f us  %5.1f %%\n", kPhaseNames[i], us, 100.0 * p.phaseSeconds[i] / p.tickSeconds);
     }
-    std::printf("  %-13s %8.2f us\n\n", "frame", 1e6 * g_passes.tickSeconds / frames);
+    std::printf("    %-13s %8.2f us\n\n", "frame", 1e6 * p.tickSeconds / frames);
 }
 
 }  // namespace
@@ -285,9 +312,12 @@ int main(int argc, char** argv) {
     for (int p = 0; p < passes; ++p) benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     std::printf("\n");
-    printSummary();
-    printMultiple("level5_realtime_multiple", g_passes.multiple);
-    printMultiple("level5_realtime_multiple_with_bot", g_passes.multipleWithBot);
+    for (size_t i = 0; i < kLevels.size(); ++i) printSummary(i);
+    for (size_t i = 0; i < kLevels.size(); ++i) {
+        const std::string n = std::to_string(kLevels[i]);
+        printRatio("level_" + n + "_vs_real_time", g_passes[i].multiple, "%.1f");
+        printRatio("level_" + n + "_bot_share", g_passes[i].botShare, "%.4f");
+    }
     std::fflush(stdout);
     return 0;
 }

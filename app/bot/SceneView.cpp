@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "game/economy/BarberShopController.h"
+#include "game/economy/BodyPartInfo.h"
 #include "game/economy/BuildController.h"
 #include "game/economy/PieceController.h"
 #include "game/economy/PieceManager.h"
@@ -27,16 +28,16 @@ std::uint16_t kindIf(const engine::Component& c, std::uint16_t kind) {
 
 // Appends c as a T when it is enabled (what findObjectsOfType keeps).
 template <class T>
-void collect(engine::Component& c, std::vector<T*>& out) {
-    if (c.enabled()) out.push_back(static_cast<T*>(&c));
+void collect(engine::Component& c, std::vector<engine::Ref<T>>& out) {
+    if (c.enabled()) out.emplace_back(static_cast<T*>(&c));
 }
 
 // The first T of an object decides, enabled or not (what findObjectOfType looks at).
 template <class T>
-void first(engine::Component& c, T*& found, bool& decided) {
+void first(engine::Component& c, engine::Ref<T>& found, bool& decided) {
     if (decided) return;
     decided = true;
-    if (c.enabled()) found = static_cast<T*>(&c);
+    if (c.enabled()) found.reset(static_cast<T*>(&c));
 }
 
 }  // namespace
@@ -49,16 +50,19 @@ std::uint16_t SceneView::kindsOf(const engine::Component& c) {
                                kindIf<PieceController>(c, kPayPoint) | kindIf<PieceManager>(c, kPieceManager) |
                                kindIf<engine::Joystick>(c, kJoystick) |
                                kindIf<UpgradeBuildingController>(c, kUpgradeBuilding) |
-                               kindIf<engine::Collider>(c, kCollider);
+                               kindIf<engine::Collider>(c, kCollider) | kindIf<BodyPartInfo>(c, kPiece);
     kinds_.emplace(type, kinds);
     return kinds;
 }
 
 void SceneView::take(engine::SceneObject& o) {
-    if (!player && o.tag() == "Player") player = &o;
-    bool pieceManagerDecided = pieceManager != nullptr;
-    bool joystickDecided = joystick != nullptr;
-    bool upgradeDecided = upgradeBuilding != nullptr;
+    if (!playerFound_ && o.tag() == "Player") {
+        player.reset(&o);
+        playerFound_ = true;
+    }
+    bool pieceManagerDecided = pieceManager.get() != nullptr;
+    bool joystickDecided = joystick.get() != nullptr;
+    bool upgradeDecided = upgradeBuilding.get() != nullptr;
     engine::Collider* collider = nullptr;
     const size_t firstTuft = tufts.size();
     for (const auto& owned : o.components()) {
@@ -73,13 +77,23 @@ void SceneView::take(engine::SceneObject& o) {
         if (kinds & kBuildSite) collect(c, buildSites);
         if (kinds & kShop) collect(c, shops);
         if (kinds & kPayPoint) collect(c, payPoints);
+        if (kinds & kPiece) collect(c, pieces);
         if (kinds & kPieceManager) first(c, pieceManager, pieceManagerDecided);
         if (kinds & kJoystick) first(c, joystick, joystickDecided);
         if (kinds & kUpgradeBuilding) first(c, upgradeBuilding, upgradeDecided);
         if ((kinds & kCollider) && !collider) collider = static_cast<engine::Collider*>(&c);
     }
-    tuftColliders.resize(tufts.size(), nullptr);
-    for (size_t i = firstTuft; i < tufts.size(); ++i) tuftColliders[i] = collider;
+    if (tufts.size() == firstTuft) return;
+    tuftColliders.resize(tufts.size());
+    tuftPositions.resize(tufts.size(), o.transform().position());
+    for (size_t i = firstTuft; i < tufts.size(); ++i) tuftColliders[i].reset(collider);
+}
+
+bool SceneView::refreshIfDue(engine::Runtime& runtime, long long frame, bool force) {
+    if (!force && lastWalk_ >= 0 && frame - lastWalk_ < kRefreshFrames && frame >= lastWalk_) return false;
+    refresh(runtime);
+    lastWalk_ = frame;
+    return true;
 }
 
 void SceneView::refresh(engine::Runtime& runtime) {
@@ -88,11 +102,15 @@ void SceneView::refresh(engine::Runtime& runtime) {
     tuftColliders.clear();
     buildSites.clear();
     shops.clear();
+    tuftPositions.clear();
     payPoints.clear();
-    pieceManager = nullptr;
-    joystick = nullptr;
-    upgradeBuilding = nullptr;
-    player = nullptr;
+    pieces.clear();
+    pieceManager.reset();
+    joystick.reset();
+    upgradeBuilding.reset();
+    player.reset();
+    playerFound_ = false;
+    ++walks_;
 
     auto walk = [this](const std::vector<engine::SceneObject*>& roots) {
         stack_.clear();

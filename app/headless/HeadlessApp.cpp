@@ -2,6 +2,7 @@
 
 #include "app/bot/Bot.h"
 #include "app/runner/RunRecorder.h"
+#include "app/bot/PlayLog.h"
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Scenes.h"
@@ -74,11 +75,20 @@ int run(const Options& options) {
     }
 
     bot::Bot autoplay;
-    autoplay.onLevelCleared = [](const bot::LevelReport& r) {
+    bot::PlayLog playLog;
+    autoplay.onLevelCleared = [&playLog](const bot::LevelReport& r) {
         engine::Log::info(fmt::format("[Autoplay] level {0} cleared: {1} frames, {2} coins earned, {3} pieces opened, "
-                                      "{4:.1f} s of game time",
-                                      r.level, r.frames, r.coinsEarned, r.piecesOpened, r.gameSeconds));
+                                      "{4:.1f} s of game time, {5} blocks to building sites",
+                                      r.level, r.frames, r.coinsEarned, r.piecesOpened, r.gameSeconds, r.blocksToSites));
+        playLog.levelCleared(engine::Time::frameCount(), r.level, r.frames);
     };
+    autoplay.onGiveUp = [](const std::string& line) { engine::Log::info(line); };
+    // Level 1 loading again after the launch's loads: the game has wrapped from its last level.
+    int wrapToken = 0;
+    if (options.autoplay)
+        wrapToken = rt.addSceneLoadedListener([&playLog](engine::Scene& s, engine::LoadSceneMode) {
+            if (engine::Time::frameCount() > 2 && s.buildIndex() == 0) playLog.wrapped();
+        });
     int levelChanges = 0;
     int levelToken = 0;
     if (options.levels > 0)
@@ -124,6 +134,11 @@ int run(const Options& options) {
     }
     if (levelToken) rt.removeSceneLoadedListener(levelToken);
     rr.stop(ran);
+    if (wrapToken) rt.removeSceneLoadedListener(wrapToken);
+    if (options.autoplay) {
+        playLog.finish(engine::Time::frameCount());
+        engine::Log::info(playLog.summary());
+    }
     rt.quit();
     if (options.autoplay)
         engine::Log::info(fmt::format("[Headless] autoplay cleared {0} levels with {1} taps", autoplay.levelsCleared(),

@@ -23,10 +23,16 @@ protected:
         if (parent) o.transform().setParent(&parent->transform());
         return o;
     }
-    static std::vector<std::string> ownersOf(const std::vector<Button*>& buttons) {
+    static std::vector<std::string> ownersOf(const std::vector<Ref<Button>>& buttons) {
         std::vector<std::string> names;
-        for (const Button* b : buttons) names.push_back(b->sceneObject().name());
+        for (const auto& b : buttons) names.push_back(b->sceneObject().name());
         return names;
+    }
+    template <class T>
+    static std::vector<T*> raw(const std::vector<Ref<T>>& refs) {
+        std::vector<T*> out;
+        for (const auto& r : refs) out.push_back(r.get());
+        return out;
     }
 };
 
@@ -65,17 +71,17 @@ TEST_F(SceneViewTest, HoldsWhatTheRuntimesLookupsReturnInTheirOrder) {
     bot::SceneView view;
     view.refresh(*rt);
     EXPECT_EQ(ownersOf(view.buttons), (std::vector<std::string>{"Kept", "Pair", "Late", "SecondScene"}));
-    EXPECT_EQ(view.buttons, rt->findObjectsOfType<Button>());
-    ASSERT_NE(view.joystick, nullptr);
+    EXPECT_EQ(raw(view.buttons), rt->findObjectsOfType<Button>());
+    ASSERT_NE(view.joystick.get(), nullptr);
     EXPECT_EQ(&view.joystick->sceneObject(), &stick);
-    EXPECT_EQ(view.joystick, rt->findObjectOfType<Joystick>());
-    ASSERT_NE(view.player, nullptr);
+    EXPECT_EQ(view.joystick.get(), rt->findObjectOfType<Joystick>());
+    ASSERT_NE(view.player.get(), nullptr);
     EXPECT_EQ(view.player->name(), "Vehicle");
-    EXPECT_EQ(view.player, rt->findWithTag("Player"));
+    EXPECT_EQ(view.player.get(), rt->findWithTag("Player"));
     EXPECT_TRUE(view.tufts.empty());
     EXPECT_TRUE(view.tuftColliders.empty());
-    EXPECT_EQ(view.pieceManager, nullptr);
-    EXPECT_EQ(view.upgradeBuilding, nullptr);
+    EXPECT_EQ(view.pieceManager.get(), nullptr);
+    EXPECT_EQ(view.upgradeBuilding.get(), nullptr);
 
     // A second look follows the changes and keeps nothing from the first.
     hidden.setActive(true);
@@ -84,11 +90,11 @@ TEST_F(SceneViewTest, HoldsWhatTheRuntimesLookupsReturnInTheirOrder) {
     kept.getComponent<Button>()->setEnabled(false);
     view.refresh(*rt);
     EXPECT_EQ(ownersOf(view.buttons), (std::vector<std::string>{"Hidden", "HiddenChild", "Pair", "Late", "SecondScene"}));
-    EXPECT_EQ(view.buttons, rt->findObjectsOfType<Button>());
-    EXPECT_EQ(view.joystick, hidden.getComponent<Joystick>());
-    EXPECT_EQ(view.joystick, rt->findObjectOfType<Joystick>());
-    EXPECT_EQ(view.player, &hidden);
-    EXPECT_EQ(view.player, rt->findWithTag("Player"));
+    EXPECT_EQ(raw(view.buttons), rt->findObjectsOfType<Button>());
+    EXPECT_EQ(view.joystick.get(), hidden.getComponent<Joystick>());
+    EXPECT_EQ(view.joystick.get(), rt->findObjectOfType<Joystick>());
+    EXPECT_EQ(view.player.get(), &hidden);
+    EXPECT_EQ(view.player.get(), rt->findWithTag("Player"));
 }
 
 // Each tuft comes with its object's first collider, wherever it sits among the components.
@@ -104,13 +110,43 @@ TEST_F(SceneViewTest, PairsEachTuftWithItsObjectsFirstCollider) {
 
     bot::SceneView view;
     view.refresh(*rt);
-    ASSERT_EQ(view.tufts, rt->findObjectsOfType<HairCut>());
+    ASSERT_EQ(raw(view.tufts), rt->findObjectsOfType<HairCut>());
     ASSERT_EQ(view.tuftColliders.size(), 3u);
     for (size_t i = 0; i < view.tufts.size(); ++i)
-        EXPECT_EQ(view.tuftColliders[i], view.tufts[i]->getComponent<engine::Collider>()) << i;
-    EXPECT_NE(view.tuftColliders[0], nullptr);
-    EXPECT_EQ(view.tuftColliders[1], before.getComponent<engine::BoxCollider>());
-    EXPECT_EQ(view.tuftColliders[2], nullptr);
+        EXPECT_EQ(view.tuftColliders[i].get(), view.tufts[i]->getComponent<engine::Collider>()) << i;
+    EXPECT_NE(view.tuftColliders[0].get(), nullptr);
+    EXPECT_EQ(view.tuftColliders[1].get(), before.getComponent<engine::BoxCollider>());
+    EXPECT_EQ(view.tuftColliders[2].get(), nullptr);
+}
+
+// The view is walked every few frames, not every frame: between two walks what it holds may be
+// destroyed (it must read as empty, never dangle), and what appears is seen at the next walk.
+TEST_F(SceneViewTest, BetweenWalksTheGoneReadAsEmptyAndTheNewWaitForTheNextWalk) {
+    SceneObject& doomed = make("Doomed");
+    doomed.addComponent<HairCut>();
+    doomed.addComponent<engine::SphereCollider>();
+    doomed.transform().setPosition({3, 0, 4});
+    make("Stays").addComponent<Button>();
+
+    bot::SceneView view;
+    ASSERT_TRUE(view.refreshIfDue(*rt, 100, false));  // the first call always walks
+    ASSERT_EQ(view.tufts.size(), 1u);
+    EXPECT_EQ(view.tuftPositions[0], (engine::Vector3{3, 0, 4}));
+    destroyImmediate(&doomed);
+    make("Late").addComponent<Button>();
+    EXPECT_EQ(view.tufts[0].get(), nullptr);
+    EXPECT_EQ(view.tuftColliders[0].get(), nullptr);
+
+    EXPECT_FALSE(view.refreshIfDue(*rt, 100 + bot::SceneView::kRefreshFrames - 1, false));
+    EXPECT_EQ(ownersOf(view.buttons), (std::vector<std::string>{"Stays"}));
+    EXPECT_TRUE(view.refreshIfDue(*rt, 100 + bot::SceneView::kRefreshFrames, false));
+    EXPECT_EQ(ownersOf(view.buttons), (std::vector<std::string>{"Stays", "Late"}));
+    EXPECT_TRUE(view.tufts.empty());
+    EXPECT_TRUE(view.tuftPositions.empty());
+    // A forced walk (a new level is up) does not wait; nor does one after the frame count restarts.
+    EXPECT_TRUE(view.refreshIfDue(*rt, 100 + bot::SceneView::kRefreshFrames + 1, true));
+    EXPECT_TRUE(view.refreshIfDue(*rt, 3, false));
+    EXPECT_EQ(view.walks(), 4);
 }
 
 }  // namespace

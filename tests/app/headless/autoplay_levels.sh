@@ -18,6 +18,9 @@ while [ "$run" -le "$levels" ]; do
     echo "$out" | grep -q "BaseDataSO::reset" && { echo "launch $run reset the saves instead of reading them"; exit 1; }
   fi
   echo "$out" | grep -q "\[Autoplay\] level $run cleared" || { echo "launch $run: level $run was not cleared within $budget frames"; exit 1; }
+  # Every level has building sites: the bot feeds them on its way.
+  echo "$out" | grep -q "\[Autoplay\] level $run cleared.*, [1-9][0-9]* blocks to building sites" || {
+    echo "launch $run: the bot fed no building site"; exit 1; }
   run=$((run + 1))
 done
 echo "$out" | grep -q "Level 1, from the start" || { echo "the last level did not lead back to level 1"; exit 1; }

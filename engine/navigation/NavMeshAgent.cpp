@@ -30,7 +30,20 @@ bool NavMeshAgent::walkable(const Vector3& from, const Vector3& to, Vector3& gro
     const Vector3 move = horizontal(to - from);
     const float length = math::magnitude(move);
     if (radius > 0 && length > 1e-6f && !groundUnder(to + move / length * radius)) return false;
+    if (!footprintFits(to, transform().rotation())) return false;
     ground = *g;
+    return true;
+}
+
+bool NavMeshAgent::footprintFits(const Vector3& at, const Quaternion& rotation) const {
+    if (footprint.x <= 0 && footprint.z <= 0) return true;
+    const float hx = footprint.x * 0.5f, hz = footprint.z * 0.5f;
+    for (const float sx : {-1.0f, 1.0f})
+        for (const float sz : {-1.0f, 1.0f}) {
+            const Vector3 local(footprintCenter.x + sx * hx, 0, footprintCenter.z + sz * hz);
+            const Vector3 corner = at + horizontal(rotation * local);
+            if (!groundUnder(corner)) return false;
+        }
     return true;
 }
 
@@ -41,6 +54,7 @@ bool NavMeshAgent::warp(const Vector3& position) {
     if (g) placed.y = g->y + baseOffset;
     t.setPosition(placed);
     last_ = placed;
+    lastRotation_ = t.rotation();
     hasLast_ = true;
     onGround_ = g.has_value();
     velocity_ = Vector3(0);
@@ -55,6 +69,7 @@ void NavMeshAgent::onEnable() {
 void NavMeshAgent::lateUpdate() {
     if (!updatePosition) {
         last_ = transform().position();
+        lastRotation_ = transform().rotation();
         hasLast_ = true;
         return;
     }
@@ -70,7 +85,10 @@ void NavMeshAgent::constrain() {
     }
     if (pos == last_) {
         velocity_ = Vector3(0);
+        // A turn on the spot that would swing the object over an edge is undone.
+        if (!footprintFits(pos, t.rotation())) t.setRotation(lastRotation_);
         if (updateUpAxis) orient(Vector3(0));
+        lastRotation_ = t.rotation();
         return;
     }
     // The whole move first; when it leaves the walkable area, its X and Z parts on their own.
@@ -87,6 +105,48 @@ void NavMeshAgent::constrain() {
             break;
         }
     }
+    if (!moved) {
+        // Up to the edge: the longest part of the whole move that stays walkable (to within a
+        // 32nd of the move), so that where the object stops does not depend on the frame's length.
+        float lo = 0, hi = 1;
+        for (int i = 0; i < 5; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            Vector3 ground;
+            const Vector3 c = last_ + (pos - last_) * mid;
+            if (walkable(last_, c, ground)) {
+                lo = mid;
+                placed = {c.x, ground.y + baseOffset, c.z};
+                moved = true;
+            } else {
+                hi = mid;
+            }
+        }
+    }
+    if (!moved && !footprintFits(placed, t.rotation())) {
+        // Turning at an edge where the turned object does not fit: it backs away from the edge by
+        // up to the length of the move, the way a driver makes room for a turn, and turns only as
+        // far as fits there (no turn at all when nothing does).
+        const Quaternion wanted = t.rotation();
+        const float length = math::magnitude(horizontal(pos - last_));
+        Vector3 back = -horizontal(lastRotation_ * Vector3(0, 0, 1));
+        back = math::sqrMagnitude(back) > 1e-8f ? glm::normalize(back) * length : Vector3(0);
+        float best = 0;
+        for (const Vector3& c : {last_ + back, last_}) {
+            Vector3 ground;
+            if (c != last_ && !walkable(last_, c, ground)) continue;
+            float lo = 0, hi = 1;
+            for (int i = 0; i < 5; ++i) {
+                const float mid = (lo + hi) * 0.5f;
+                (footprintFits(c, math::slerp(lastRotation_, wanted, mid)) ? lo : hi) = mid;
+            }
+            if (lo > best + 1e-4f) {
+                best = lo;
+                placed = c == last_ ? last_ : Vector3(c.x, ground.y + baseOffset, c.z);
+                moved = c != last_;
+            }
+        }
+        t.setRotation(math::slerp(lastRotation_, wanted, best));
+    }
     onGround_ = moved || groundUnder(last_).has_value();
     const Vector3 step = horizontal(placed - last_);
     const float dt = Time::deltaTime();
@@ -94,6 +154,7 @@ void NavMeshAgent::constrain() {
     if (placed != pos) t.setPosition(placed);
     last_ = placed;
     orient(step);
+    lastRotation_ = t.rotation();
 }
 
 void NavMeshAgent::orient(const Vector3& move) {
@@ -122,6 +183,8 @@ void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
         .field("height", &NavMeshAgent::height)
         .field("maxDrop", &NavMeshAgent::maxDrop)
         .field("baseOffset", &NavMeshAgent::baseOffset)
+        .field("footprint", &NavMeshAgent::footprint)
+        .field("footprintCenter", &NavMeshAgent::footprintCenter)
         .field("walkableMask", &NavMeshAgent::walkableMask)
         .field("updatePosition", &NavMeshAgent::updatePosition)
         .field("updateRotation", &NavMeshAgent::updateRotation)

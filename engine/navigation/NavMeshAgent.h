@@ -8,9 +8,13 @@
 //    `maxDrop` below it: the object is placed on it (its Y becomes ground + `baseOffset`);
 //  - no such ground: the horizontal move is undone as far as needed, trying the X and the Z part
 //    of the move on their own first, so the object slides along the edge of the walkable area
-//    instead of stopping dead; when neither part is walkable it stays where it was.
+//    instead of stopping dead; when neither part is walkable it goes as far along the move as
+//    stays walkable, and stays where it was when none of it does.
 // A move counts as walkable when there is ground under the new centre and under the point
-// `radius` further along the move.
+// `radius` further along the move, and, with a `footprint`, under the four corners of that
+// rectangle at the object's new place and orientation: then nothing of the object hangs over an
+// edge. When even the old place does not fit the object's new orientation, the old orientation
+// comes back too.
 //
 // With `updateRotation` the object turns to face its horizontal movement; with `updateUpAxis` its
 // up axis is kept vertical. Code that orients the object itself switches both off.
@@ -34,6 +38,10 @@ public:
     float maxDrop = 4.0f;
     // Height of the object's origin above the ground.
     float baseOffset = 0.0f;
+    // The object's ground plan in its own axes: width (x) and length (z) of the rectangle that
+    // must stand on ground, centred at `footprintCenter` (x and z). Zero: only the centre counts.
+    Vector3 footprint{0};
+    Vector3 footprintCenter{0};
     // Layers of the walkable colliders (bit n: layer n). Trigger colliders never count.
     int walkableMask = ~0;
     bool updatePosition = true;
@@ -57,10 +65,12 @@ public:
 
 private:
     [[nodiscard]] bool walkable(const Vector3& from, const Vector3& to, Vector3& ground) const;
+    [[nodiscard]] bool footprintFits(const Vector3& at, const Quaternion& rotation) const;
     void constrain();
     void orient(const Vector3& move);
 
     Vector3 last_{0};
+    Quaternion lastRotation_{1, 0, 0, 0};
     Vector3 velocity_{0};
     bool onGround_ = false;
     bool hasLast_ = false;

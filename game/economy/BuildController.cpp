@@ -12,6 +12,7 @@
 #include "framework/core/TelvoExtensions.h"
 #include "game/economy/BuildManager.h"
 #include "game/flow/Events.h"
+#include "game/cameras/CloseUpFraming.h"
 #include "game/flow/Tags.h"
 #include "game/harvest/StackController.h"
 
@@ -30,9 +31,10 @@ void BuildController::start() {
 
     buildingCam.reset(getComponentInChildren<engine::VirtualCamera>());
     if (engine::SceneObject* model = buildingMainModel.get()) buildingRenderer.reset(model->getComponent<engine::Renderer>());
+    // The close-up shows the building from outside (following the vehicle would put the camera
+    // inside it).
     if (engine::VirtualCamera* cam = buildingCam.get())
-        if (engine::SceneObject* player = engine::Runtime::current().findWithTag(Tags::PLAYER))
-            cam->follow.reset(&player->transform());
+        CloseUpFraming::place(*cam, CloseUpFraming::drawnBounds(sceneObject(), {triggerAreaModel.get()}));
     UpdateBuildingUI();
     if (resetBuilding) {
         buildingInfo.buildingCurrentCost = buildingInfo.buildingCost;

@@ -29,22 +29,37 @@ bool NavMeshAgent::walkable(const Vector3& from, const Vector3& to, Vector3& gro
     if (!g) return false;
     const Vector3 move = horizontal(to - from);
     const float length = math::magnitude(move);
-    if (radius > 0 && length > 1e-6f && !groundUnder(to + move / length * radius)) return false;
+    if (radius > 0 && length > 1e-6f) {
+        const Vector3 ahead = to + move / length * radius;
+        if (!groundUnder(ahead) || obstacleAt(ahead)) return false;
+    }
     if (!footprintFits(to, transform().rotation())) return false;
     ground = *g;
     return true;
 }
 
 bool NavMeshAgent::footprintFits(const Vector3& at, const Quaternion& rotation) const {
-    if (footprint.x <= 0 && footprint.z <= 0) return true;
+    if (footprint.x <= 0 && footprint.z <= 0) return !obstacleAt(at);
     const float hx = footprint.x * 0.5f, hz = footprint.z * 0.5f;
-    for (const float sx : {-1.0f, 1.0f})
-        for (const float sz : {-1.0f, 1.0f}) {
+    for (const float sx : {-1.0f, 0.0f, 1.0f})
+        for (const float sz : {-1.0f, 0.0f, 1.0f}) {
+            const bool corner = sx != 0 && sz != 0;
+            if (!corner && obstacleMask == 0) continue;
             const Vector3 local(footprintCenter.x + sx * hx, 0, footprintCenter.z + sz * hz);
-            const Vector3 corner = at + horizontal(rotation * local);
-            if (!groundUnder(corner)) return false;
+            const Vector3 p = at + horizontal(rotation * local);
+            if (corner && !groundUnder(p)) return false;
+            if (obstacleAt(p)) return false;
         }
     return true;
+}
+
+bool NavMeshAgent::obstacleAt(const Vector3& point) const {
+    if (obstacleMask == 0) return false;
+    // From well above, so that a ray starting inside a wall still meets its top.
+    constexpr float kAbove = 50.0f;
+    RaycastHit hit;
+    return Physics::raycast(point + Vector3(0, kAbove, 0), Vector3(0, -1, 0), kAbove + maxDrop, obstacleMask, hit,
+                            QueryTriggerInteraction::Ignore);
 }
 
 bool NavMeshAgent::warp(const Vector3& position) {
@@ -132,8 +147,12 @@ void NavMeshAgent::constrain() {
         back = math::sqrMagnitude(back) > 1e-8f ? glm::normalize(back) * length : Vector3(0);
         float best = 0;
         for (const Vector3& c : {last_ + back, last_}) {
-            Vector3 ground;
-            if (c != last_ && !walkable(last_, c, ground)) continue;
+            Vector3 ground(0);
+            if (c != last_) {
+                const std::optional<Vector3> g = groundUnder(c);
+                if (!g || !footprintFits(c, lastRotation_)) continue;
+                ground = *g;
+            }
             float lo = 0, hi = 1;
             for (int i = 0; i < 5; ++i) {
                 const float mid = (lo + hi) * 0.5f;
@@ -185,6 +204,7 @@ void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
         .field("baseOffset", &NavMeshAgent::baseOffset)
         .field("footprint", &NavMeshAgent::footprint)
         .field("footprintCenter", &NavMeshAgent::footprintCenter)
+        .field("obstacleMask", &NavMeshAgent::obstacleMask)
         .field("walkableMask", &NavMeshAgent::walkableMask)
         .field("updatePosition", &NavMeshAgent::updatePosition)
         .field("updateRotation", &NavMeshAgent::updateRotation)

@@ -42,6 +42,10 @@ public:
     // must stand on ground, centred at `footprintCenter` (x and z). Zero: only the centre counts.
     Vector3 footprint{0};
     Vector3 footprintCenter{0};
+    // Layers of solid colliders the object stops at (walls): a move is not walkable when one of
+    // them stands over a point of the object's plan (its corners, edge midpoints and centre; the
+    // centre and the point `radius` ahead without a footprint). 0: none.
+    int obstacleMask = 0;
     // Layers of the walkable colliders (bit n: layer n). Trigger colliders never count.
     int walkableMask = ~0;
     bool updatePosition = true;
@@ -66,6 +70,7 @@ public:
 private:
     [[nodiscard]] bool walkable(const Vector3& from, const Vector3& to, Vector3& ground) const;
     [[nodiscard]] bool footprintFits(const Vector3& at, const Quaternion& rotation) const;
+    [[nodiscard]] bool obstacleAt(const Vector3& point) const;
     void constrain();
     void orient(const Vector3& move);
 

@@ -13,6 +13,7 @@
 #include "game/economy/BuildManager.h"
 #include "game/flow/Events.h"
 #include "game/cameras/CloseUpFraming.h"
+#include "game/economy/TriggerZone.h"
 #include "game/flow/Tags.h"
 #include "game/harvest/StackController.h"
 
@@ -33,8 +34,8 @@ void BuildController::start() {
     if (engine::SceneObject* model = buildingMainModel.get()) buildingRenderer.reset(model->getComponent<engine::Renderer>());
     // The close-up shows the building from outside (following the vehicle would put the camera
     // inside it).
-    if (engine::VirtualCamera* cam = buildingCam.get())
-        CloseUpFraming::place(*cam, CloseUpFraming::drawnBounds(sceneObject(), {triggerAreaModel.get()}));
+    const engine::Bounds drawn = TriggerZone::fit(*this, {triggerAreaModel.get()});
+    if (engine::VirtualCamera* cam = buildingCam.get()) CloseUpFraming::place(*cam, drawn);
     UpdateBuildingUI();
     if (resetBuilding) {
         buildingInfo.buildingCurrentCost = buildingInfo.buildingCost;

@@ -24,7 +24,7 @@ namespace math = engine::math;
 namespace level_play {
 namespace {
 
-// What is drawn of a building: its meshes, without the flat pad that marks its trigger area and
+// What is drawn of a building: its meshes, without the flat pad that marks its trigger zone and
 // without its camera.
 engine::Bounds buildingBounds(engine::SceneObject& building) {
     engine::Bounds b;
@@ -32,7 +32,8 @@ engine::Bounds buildingBounds(engine::SceneObject& building) {
     for (engine::MeshRenderer* r : building.getComponentsInChildren<engine::MeshRenderer>()) {
         bool skip = false;
         for (engine::Transform* t = &r->transform(); t && t != &building.transform(); t = t->parent())
-            skip = skip || t->sceneObject().name() == "TriggerArea" || t->sceneObject().getComponent<engine::VirtualCamera>();
+            skip = skip || t->sceneObject().name() == "TriggerArea" || t->sceneObject().name() == "ZonePad" ||
+                   t->sceneObject().getComponent<engine::VirtualCamera>();
         if (skip) continue;
         if (any) b.encapsulate(r->bounds());
         else b = r->bounds();
@@ -75,7 +76,9 @@ protected:
         auto* brain = engine::Camera::main()->getComponent<engine::CameraBrain>();
         ASSERT_NE(brain, nullptr);
         auto* agent = vehicle->getComponent<engine::NavMeshAgent>();
-        agent->warp({b.center.x, b.min().y, b.max().z + 1.0f});
+        // Nose to the wall on the camera's side, facing the building.
+        vehicle->transform().setRotation(math::euler(0, 180, 0));
+        agent->warp({b.center.x, b.min().y, b.max().z + agent->footprint.z * 0.5f + agent->footprintCenter.z + 0.2f});
         engine::VirtualCamera* closeUp = building.getComponentInChildren<engine::VirtualCamera>();
         ASSERT_NE(closeUp, nullptr);
         for (int f = 0; f < 60 * 3; ++f) {

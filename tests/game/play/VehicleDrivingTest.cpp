@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/flow/LayerMasks.h"
+#include "game/economy/BarberShopController.h"
 #include "game/harvest/HairCut.h"
 
 #include <algorithm>
@@ -81,6 +82,8 @@ protected:
         // the next.
         for (HairCut* t : rt->findObjectsOfType<HairCut>(true)) engine::destroyImmediate(t->sceneObject());
         untilReleased();
+        // Nothing to run into either: the start piece's shop is put away (walls are another test's).
+        for (BarberShopController* s : rt->findObjectsOfType<BarberShopController>()) s->sceneObject().setActive(false);
         frames(2);
         start = vehicle->transform().position();
         startRotation = vehicle->transform().rotation();
@@ -97,6 +100,7 @@ protected:
     template <class FrameTime>
     std::vector<Sample> drive(Vector2 dir, double seconds, FrameTime dt, const Footprint* plan = nullptr) {
         backToStart();
+        offBody = false;
         steer(dir);
         std::vector<Sample> path{{0.0, vehicle->transform().position()}};
         double t = 0;
@@ -107,6 +111,7 @@ protected:
             std::string why;
             if (plan && !onTheBody(vehicle->transform(), *plan, why)) {
                 ADD_FAILURE() << why << " at " << t << " s";
+                offBody = true;
                 break;
             }
             path.push_back({t, vehicle->transform().position()});
@@ -138,6 +143,7 @@ protected:
 
     Vector3 start{0};
     engine::Quaternion startRotation{};
+    bool offBody = false;
 };
 
 Vector3 at(const std::vector<Sample>& path, double t) {
@@ -167,7 +173,7 @@ TEST_F(VehicleDrivingTest, EightDragsFromRestUnderJitteredFrameTimesKeepTheStead
         const auto steady = drive(dir, 3.0, [] { return 1.0f / 60.0f; });
         Jitter jitter;
         const auto jittered = drive(dir, 3.0, [&] { return jitter.next(); }, &plan);
-        ASSERT_FALSE(HasFailure());
+        if (offBody) continue;
         float worst = 0;
         for (size_t i = 1; i < jittered.size(); ++i) {
             worst = std::max(worst, math::distance(jittered[i].position, at(steady, jittered[i].t)));

@@ -7,6 +7,7 @@
 #include "app/desktop/GpuTimer.h"
 #include "app/desktop/InputBridge.h"
 #include "app/desktop/InputScript.h"
+#include "app/desktop/Overlay.h"
 #include "app/desktop/QuadBatch.h"
 #include "app/desktop/RenderModule.h"
 #include "app/desktop/SceneRenderer.h"
@@ -18,6 +19,8 @@
 #include "engine/assets/Scenes.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/InputRecording.h"
 #include "engine/platform/FileSystem.h"
@@ -26,10 +29,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/ui/Button.h"
+#include "framework/persistence/BaseDatabase.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -131,7 +136,29 @@ struct StatsTotals {
 }  // namespace
 
 int run(const Options& o) {
-    engine::Log::setConsoleOutput(true);
+    engine::Log::setConsoleOutput(o.verbose);
+    // Without --verbose the console shows the lines written for the player: those without a
+    // "[Subsystem]" tag.
+    const int plainSink = o.verbose ? 0 : engine::Log::addSink([](const engine::LogEntry& e) {
+        if (!e.text.empty() && e.text.front() != '[') std::fprintf(stdout, "%s\n", e.text.c_str());
+    });
+    struct SinkGuard {
+        int token;
+        ~SinkGuard() {
+            if (token) engine::Log::removeSink(token);
+        }
+    } plainGuard{plainSink};
+    // A save file the store could not read: the player is told on screen once, with where the old
+    // file was kept.
+    std::string unreadableSave;
+    SinkGuard saveGuard{engine::Log::addSink([&unreadableSave](const engine::LogEntry& e) {
+        if (e.level != engine::LogLevel::Error || !unreadableSave.empty()) return;
+        if (e.text.rfind("[Database::loadGame] Error:", 0) != 0) return;
+        const size_t kept = e.text.find("kept as '");
+        if (kept == std::string::npos) return;
+        const size_t from = kept + 9, to = e.text.find('\'', from);
+        unreadableSave = e.text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    })};
 
     FontFiles fonts;
     engine::RuntimeOptions ro;
@@ -166,6 +193,7 @@ int run(const Options& o) {
         return 3;
     }
     engine::Log::infoFormat("[Desktop] OpenGL {0}", window->glVersion());
+    engine::Log::infoFormat("Your progress is saved in {0}", ro.dataDir.string());
 
     // GL resources live inside this scope, so they go before the context does.
     int status = 0;
@@ -222,6 +250,16 @@ int run(const Options& o) {
         std::string loadError;
         rt.onLoadError = [&](const std::string& m) { loadError = m; };
 
+        Overlay overlay;
+        bool noticeShown = false;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
+        if (!o.tracePlayer.empty()) {
+            trace.reset(std::fopen(o.tracePlayer.string().c_str(), "w"));
+            if (!trace) {
+                std::fprintf(stderr, "--trace-player: cannot write %s\n", o.tracePlayer.string().c_str());
+                return 2;
+            }
+        }
         InputBridge input;
         int drawW = 0, drawH = 0;
         auto updateGeometry = [&] {
@@ -289,8 +327,10 @@ int run(const Options& o) {
         bool finalShotWritten = false;
         bool minimized = false;
         bool running = true;
-        // A screenshot run steps like a recording, so that its picture does not depend on the clock.
-        const float stepFps = o.fps > 0 ? o.fps : !o.screenshot.empty() ? 60.0f : 0.0f;
+        // Screenshot and scripted runs step like a recording, so that what they show and do does not
+        // depend on the clock.
+        const bool scripted = !o.screenshot.empty() || !o.screenshotsAt.empty() || !o.inputScript.empty();
+        const float stepFps = o.fps > 0 ? o.fps : scripted ? 60.0f : 0.0f;
         const bool fixedStep = stepFps > 0;
         // The first frames compile shaders and render text: counted apart from the steady state.
         const long long warmUp = o.frames < 0 || o.frames > 20 ? 10 : 1;
@@ -302,7 +342,7 @@ int run(const Options& o) {
             // Unset, the rate is the platform's usual 60 (vertical sync, when the driver honours it,
             // is not something to count on: a virtual X server has none).
             if (target <= 0) target = minimized ? 30 : 60;
-            float dt = fixedStep ? 1.0f / stepFps : pacer.nextFrame(target);
+            float dt = fixedStep ? 1.0f / stepFps : std::min(pacer.nextFrame(target), kMaxFrameSeconds);
             if (frame == 0 && !fixedStep) dt = rt.targetFrameSeconds();
             if (replay) dt = replay->frameTime(frame);
             if (recordRun) recording.addFrameTime(frame, dt);
@@ -349,6 +389,11 @@ int run(const Options& o) {
                 }
                 if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12 && !e.key.repeat)
                     screenshotKey = true;
+                // Escape is the back action: in the window it opens (or closes) the pause panel.
+                if (!replay && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE) {
+                    if (e.type == SDL_KEYDOWN && !e.key.repeat) overlay.togglePause();
+                    continue;
+                }
                 if (!replay) input.handle(e);  // a replay's input comes from the recording alone
             }
             if (!running) break;
@@ -373,6 +418,23 @@ int run(const Options& o) {
                     first ? first->name() : std::string("?"), sceneNames());
             }
             const double tickMs = millisecondsSince(tickStart);
+            overlay.update();
+            if (!unreadableSave.empty() && !noticeShown) {
+                noticeShown = true;
+                std::filesystem::path kept = unreadableSave;  // named within the save folder
+                if (kept.is_relative()) kept = ro.dataDir / Telvo::BaseDatabase::kSaveFolderName / kept;
+                const std::string told = fmt::format(
+                    "Your saved game could not be read, so this game starts afresh. The old save is kept as {0}",
+                    kept.string());
+                engine::Log::info(told);
+                overlay.showNotice(told);
+            }
+            if (overlay.quitChosen()) running = false;  // the application's quit path follows the loop
+            if (trace)
+                if (engine::SceneObject* player = rt.findWithTag("Player")) {
+                    const engine::Vector3 p = player->transform().position();
+                    std::fprintf(trace.get(), "%lld %.5f %.5f %.5f\n", frame, p.x, p.y, p.z);
+                }
             if (!loadError.empty()) {
                 status = 2;  // the runtime has logged the message
                 break;

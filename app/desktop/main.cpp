@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
     app.add_option("--draw-every", o.drawEvery, "draw only every Nth frame (and the frames shot); the game runs the same")
         ->check(CLI::PositiveNumber);
     app.add_option("--screenshot-cleared", cleared, "with --autoplay: write the finish view of a cleared level to FILE");
+    app.add_flag("--verbose", o.verbose, "print every log line (the developers' details) on the console");
+    std::string tracePlayer;
+    app.add_option("--trace-player", tracePlayer, "write the vehicle's position after every frame to FILE");
     try {
         app.parse(argc, argv);
         if (!screenshot.empty() && o.frames <= 0)
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     o.replay = replay;
     o.screenshotCleared = cleared;
     o.inputScript = inputScript;
+    o.tracePlayer = tracePlayer;
     if (seed >= 0) o.seed = static_cast<std::uint32_t>(seed);
     return desktop::run(o);
 }

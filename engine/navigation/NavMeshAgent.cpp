@@ -33,24 +33,32 @@ bool NavMeshAgent::walkable(const Vector3& from, const Vector3& to, Vector3& gro
         const Vector3 ahead = to + move / length * radius;
         if (!groundUnder(ahead) || obstacleAt(ahead)) return false;
     }
-    if (!footprintFits(to, transform().rotation())) return false;
+    // Standing clear, the plan must stay clear; standing partly over an edge or in a wall (see
+    // constrain), a move must not make that worse, so that the object can get out.
+    if (misfits(to, transform().rotation()) > allowedMisfits_) return false;
     ground = *g;
     return true;
 }
 
 bool NavMeshAgent::footprintFits(const Vector3& at, const Quaternion& rotation) const {
-    if (footprint.x <= 0 && footprint.z <= 0) return !obstacleAt(at);
+    return misfits(at, rotation) == 0;
+}
+
+int NavMeshAgent::misfits(const Vector3& at, const Quaternion& rotation, bool wallsCount) const {
+    if (footprint.x <= 0 && footprint.z <= 0) return wallsCount && obstacleAt(at) ? 1 : 0;
     const float hx = footprint.x * 0.5f, hz = footprint.z * 0.5f;
+    int n = 0;
     for (const float sx : {-1.0f, 0.0f, 1.0f})
         for (const float sz : {-1.0f, 0.0f, 1.0f}) {
             const bool corner = sx != 0 && sz != 0;
-            if (!corner && obstacleMask == 0) continue;
+            if (!corner && (obstacleMask == 0 || !wallsCount)) continue;
             const Vector3 local(footprintCenter.x + sx * hx, 0, footprintCenter.z + sz * hz);
             const Vector3 p = at + horizontal(rotation * local);
-            if (corner && !groundUnder(p)) return false;
-            if (obstacleAt(p)) return false;
+            // Over an edge counts more than in a wall: no move may trade ground for a wall.
+            if (corner && !groundUnder(p)) n += 16;
+            if (wallsCount && obstacleAt(p)) n += 1;
         }
-    return true;
+    return n;
 }
 
 bool NavMeshAgent::obstacleAt(const Vector3& point) const {
@@ -98,10 +106,12 @@ void NavMeshAgent::constrain() {
         warp(pos);
         return;
     }
+    allowedMisfits_ = misfits(last_, lastRotation_);
     if (pos == last_) {
         velocity_ = Vector3(0);
-        // A turn on the spot that would swing the object over an edge is undone.
-        if (!footprintFits(pos, t.rotation())) t.setRotation(lastRotation_);
+        // A turn on the spot that would swing the object over an edge is undone; one into a wall
+        // is let through (a wall does not hold a turning vehicle fast), never one over an edge.
+        if (misfits(pos, t.rotation(), false) > misfits(pos, lastRotation_, false)) t.setRotation(lastRotation_);
         if (updateUpAxis) orient(Vector3(0));
         lastRotation_ = t.rotation();
         return;
@@ -137,7 +147,7 @@ void NavMeshAgent::constrain() {
             }
         }
     }
-    if (!moved && !footprintFits(placed, t.rotation())) {
+    if (!moved && misfits(placed, t.rotation()) > allowedMisfits_) {
         // Turning at an edge where the turned object does not fit: it backs away from the edge by
         // up to the length of the move, the way a driver makes room for a turn, and turns only as
         // far as fits there (no turn at all when nothing does).
@@ -150,13 +160,13 @@ void NavMeshAgent::constrain() {
             Vector3 ground(0);
             if (c != last_) {
                 const std::optional<Vector3> g = groundUnder(c);
-                if (!g || !footprintFits(c, lastRotation_)) continue;
+                if (!g || misfits(c, lastRotation_) > allowedMisfits_) continue;
                 ground = *g;
             }
             float lo = 0, hi = 1;
             for (int i = 0; i < 5; ++i) {
                 const float mid = (lo + hi) * 0.5f;
-                (footprintFits(c, math::slerp(lastRotation_, wanted, mid)) ? lo : hi) = mid;
+                (misfits(c, math::slerp(lastRotation_, wanted, mid)) <= allowedMisfits_ ? lo : hi) = mid;
             }
             if (lo > best + 1e-4f) {
                 best = lo;
@@ -164,7 +174,20 @@ void NavMeshAgent::constrain() {
                 moved = c != last_;
             }
         }
+        // Not even a little: a turn that only swings a corner into a wall (not over an edge) is
+        // let through, and the object drives out of the wall from there.
+        if (best == 0 && misfits(last_, wanted, false) <= misfits(last_, lastRotation_, false)) best = 1;
+        // Held fast for longer than kStuckSeconds (an edge and a wall around it, or a corner of the
+        // walkable area): the turn is let through anyway, so that the object never stays stuck; it
+        // may then hang over the edge until it has turned and driven clear.
+        blockedFor_ = best == 0 ? blockedFor_ + Time::deltaTime() : 0.0f;
+        if (blockedFor_ > kStuckSeconds) {
+            best = 1;
+            blockedFor_ = 0;
+        }
         t.setRotation(math::slerp(lastRotation_, wanted, best));
+    } else {
+        blockedFor_ = 0;
     }
     onGround_ = moved || groundUnder(last_).has_value();
     const Vector3 step = horizontal(placed - last_);

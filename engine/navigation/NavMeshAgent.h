@@ -13,8 +13,11 @@
 // A move counts as walkable when there is ground under the new centre and under the point
 // `radius` further along the move, and, with a `footprint`, under the four corners of that
 // rectangle at the object's new place and orientation: then nothing of the object hangs over an
-// edge. When even the old place does not fit the object's new orientation, the old orientation
-// comes back too.
+// edge. When even the old place does not fit the object's new orientation, the object backs off
+// by up to the length of its move and turns only as far as fits; when no turn fits at all, a turn
+// that only swings a corner into a wall is let through. When the place it stands on does not fit
+// its plan (a corner in a wall, ground gone from under it), a move may not make that worse, so
+// that it can always get out. Held fast for kStuckSeconds, it may turn regardless.
 //
 // With `updateRotation` the object turns to face its horizontal movement; with `updateUpAxis` its
 // up axis is kept vertical. Code that orients the object itself switches both off.
@@ -51,6 +54,8 @@ public:
     bool updatePosition = true;
     bool updateRotation = true;
     bool updateUpAxis = true;
+    // Held fast this long (neither the move nor any part of the turn fits), a turn is let through.
+    static constexpr float kStuckSeconds = 0.5f;
 
     // Whether the last check found ground under the agent.
     [[nodiscard]] bool isOnNavMesh() const noexcept { return onGround_; }
@@ -70,6 +75,9 @@ public:
 private:
     [[nodiscard]] bool walkable(const Vector3& from, const Vector3& to, Vector3& ground) const;
     [[nodiscard]] bool footprintFits(const Vector3& at, const Quaternion& rotation) const;
+    // How badly the plan at this pose fits: 16 per corner over no ground, 1 per plan point in a
+    // wall (walls left out without `wallsCount`). 0: it fits.
+    [[nodiscard]] int misfits(const Vector3& at, const Quaternion& rotation, bool wallsCount = true) const;
     [[nodiscard]] bool obstacleAt(const Vector3& point) const;
     void constrain();
     void orient(const Vector3& move);
@@ -79,6 +87,8 @@ private:
     Vector3 velocity_{0};
     bool onGround_ = false;
     bool hasLast_ = false;
+    int allowedMisfits_ = 0;  // how badly the place it stands on fits: no move may be worse
+    float blockedFor_ = 0;    // seconds without a move or a turn while being moved
 };
 
 }  // namespace engine

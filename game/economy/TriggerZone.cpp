@@ -1,6 +1,7 @@
 #include "game/economy/TriggerZone.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -10,6 +11,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cameras/CloseUpFraming.h"
+#include "game/harvest/HairCut.h"
 
 #include <algorithm>
 
@@ -81,6 +83,13 @@ engine::Bounds fit(engine::Component& controller, const std::vector<engine::Scen
                 r.setSharedMaterial(walls->sharedMaterial());
             r.material().setColor(engine::Color(1.0f, 0.86f, 0.45f, 1.0f));
         }
+    }
+    // Hair growing under the walls would stand inside the building, out of the vehicle's reach.
+    const engine::Bounds under(drawn.center, drawn.size() + Vector3(0.3f, 0, 0.3f));
+    for (HairCut* tuft : engine::Runtime::current().findObjectsOfType<HairCut>(true)) {
+        const Vector3 p = tuft->transform().position();
+        if (p.x > under.min().x && p.x < under.max().x && p.z > under.min().z && p.z < under.max().z)
+            tuft->sceneObject().setActive(false);
     }
     return drawn;
 }

@@ -3,7 +3,8 @@
 // the building, shown on the ground by a flat pad, and the building itself a wall the vehicle stops
 // at (a solid box over the drawn bounds on the border layer, which the vehicle's navigation agent
 // treats as an obstacle). So a vehicle parked beside the walls, or nosed up against them, is in the
-// zone, and none drives into the mesh.
+// zone, and none drives into the mesh. Hair tufts standing under the walls, out of reach inside the
+// building, are taken away.
 //
 //   TriggerZone::fit(*this, {triggerAreaModel.get()});  // in a building controller's start
 

@@ -6,6 +6,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
 
+#include <algorithm>
+
 
 namespace engine {
 
@@ -55,10 +57,16 @@ int NavMeshAgent::misfits(const Vector3& at, const Quaternion& rotation, bool wa
             const Vector3 local(footprintCenter.x + sx * hx, 0, footprintCenter.z + sz * hz);
             const Vector3 p = at + horizontal(rotation * local);
             // Over an edge counts more than in a wall: no move may trade ground for a wall.
-            if (corner && !groundUnder(p)) n += 16;
+            if (corner && !groundNear(p)) n += 16;
             if (wallsCount && obstacleAt(p)) n += 1;
         }
     return n;
+}
+
+bool NavMeshAgent::groundNear(const Vector3& point) const {
+    RaycastHit hit;
+    return Physics::raycast(point + Vector3(0, height, 0), Vector3(0, -1, 0), height + std::max(maxDrop, footprintDrop),
+                            walkableMask, hit, QueryTriggerInteraction::Ignore);
 }
 
 bool NavMeshAgent::obstacleAt(const Vector3& point) const {
@@ -227,6 +235,7 @@ void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
         .field("baseOffset", &NavMeshAgent::baseOffset)
         .field("footprint", &NavMeshAgent::footprint)
         .field("footprintCenter", &NavMeshAgent::footprintCenter)
+        .field("footprintDrop", &NavMeshAgent::footprintDrop)
         .field("obstacleMask", &NavMeshAgent::obstacleMask)
         .field("walkableMask", &NavMeshAgent::walkableMask)
         .field("updatePosition", &NavMeshAgent::updatePosition)

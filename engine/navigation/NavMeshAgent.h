@@ -12,8 +12,8 @@
 //    stays walkable, and stays where it was when none of it does.
 // A move counts as walkable when there is ground under the new centre and under the point
 // `radius` further along the move, and, with a `footprint`, under the four corners of that
-// rectangle at the object's new place and orientation: then nothing of the object hangs over an
-// edge. When even the old place does not fit the object's new orientation, the object backs off
+// rectangle at the object's new place and orientation (within `footprintDrop` below): then
+// nothing of the object hangs over the edge of the walkable ground. When even the old place does not fit the object's new orientation, the object backs off
 // by up to the length of its move and turns only as far as fits; when no turn fits at all, a turn
 // that only swings a corner into a wall is let through. When the place it stands on does not fit
 // its plan (a corner in a wall, ground gone from under it), a move may not make that worse, so
@@ -45,6 +45,9 @@ public:
     // must stand on ground, centred at `footprintCenter` (x and z). Zero: only the centre counts.
     Vector3 footprint{0};
     Vector3 footprintCenter{0};
+    // How far below the object the ground under a corner of its plan may lie: a corner may reach
+    // over a lower step (that the centre may not go down) but never over nothing.
+    float footprintDrop = 3.0f;
     // Layers of solid colliders the object stops at (walls): a move is not walkable when one of
     // them stands over a point of the object's plan (its corners, edge midpoints and centre; the
     // centre and the point `radius` ahead without a footprint). 0: none.
@@ -79,6 +82,7 @@ private:
     // wall (walls left out without `wallsCount`). 0: it fits.
     [[nodiscard]] int misfits(const Vector3& at, const Quaternion& rotation, bool wallsCount = true) const;
     [[nodiscard]] bool obstacleAt(const Vector3& point) const;
+    [[nodiscard]] bool groundNear(const Vector3& point) const;
     void constrain();
     void orient(const Vector3& move);
 

@@ -527,7 +527,10 @@ std::vector<GeneratedFile> generateLevel(const LevelDescription& d) {
     s.at(vehicle)["components"].back()["enabled"] = false;
     // A closed piece lies kClosedDrop below the open ones: more than the agent may step down, so
     // the vehicle stays on the open pieces, and the water has no ground at all.
-    s.component(vehicle, "NavMeshAgent", {{"radius", 0.6}, {"maxDrop", 1.0}, {"height", 1.5}, {"walkableMask", 16384}});
+    // Its plan on the ground: the 2-unit body with its wheels, from the back to the blade's tip.
+    s.component(vehicle, "NavMeshAgent",
+                {{"radius", 0.6}, {"maxDrop", 1.0}, {"height", 1.5}, {"walkableMask", 16384},
+                 {"footprint", vec(2.2, 0, 4.15)}, {"footprintCenter", vec(0, 0, 0.575)}});
     s.at(vehicle)["components"].back()["enabled"] = false;
     s.component(vehicle, "PlayerGearController",
                 {{"gears",

@@ -119,7 +119,11 @@ void NavMeshAgent::constrain() {
         velocity_ = Vector3(0);
         // A turn on the spot that would swing the object over an edge is undone; one into a wall
         // is let through (a wall does not hold a turning vehicle fast), never one over an edge.
-        if (misfits(pos, t.rotation(), false) > misfits(pos, lastRotation_, false)) t.setRotation(lastRotation_);
+        // Held fast for kStuckSeconds, the turn is let through all the same (see below).
+        const bool refused = misfits(pos, t.rotation(), false) > misfits(pos, lastRotation_, false);
+        blockedFor_ = refused ? blockedFor_ + Time::deltaTime() : 0.0f;
+        if (refused && blockedFor_ <= kStuckSeconds) t.setRotation(lastRotation_);
+        if (blockedFor_ > kStuckSeconds) blockedFor_ = 0;
         if (updateUpAxis) orient(Vector3(0));
         lastRotation_ = t.rotation();
         return;

@@ -153,7 +153,8 @@ void PlayerController::groundProbe() {
             engine::Transform& m = marker->transform();
             m.setPosition({hit.point.x, m.position().y, hit.point.z});
         }
-        t.setRotation(math::fromToRotation(t.up(), hit.normal) * t.rotation());
+        // The side wall of a piece (where a closed piece lies lower) is no slope to stand on.
+        if (hit.normal.y > kSteepestGround) t.setRotation(math::fromToRotation(t.up(), hit.normal) * t.rotation());
         return;
     }
     // No ground ahead: this frame's move is taken back, so the vehicle stops at the edge (and

@@ -71,6 +71,8 @@ public:
     static constexpr float kReferenceFrameRate = 60.0f;
     static constexpr float kMaxStepSeconds = 1.0f / 120.0f;
     static constexpr float kMaxFrameSeconds = 0.1f;
+    // Ground whose normal's height is below this (steeper than 60 degrees) does not tilt the vehicle.
+    static constexpr float kSteepestGround = 0.5f;
 
     // currentSpeed = frontSpeed (after a speed upgrade; it also ends a tuft's stop).
     void UpdateSpeed();

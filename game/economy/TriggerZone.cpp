@@ -48,9 +48,12 @@ engine::Bounds fit(engine::Component& controller, const std::vector<engine::Scen
     const Vector3 size = mx - mn, mid = (mn + mx) * 0.5f;
 
     if (auto* box = root.getComponent<engine::BoxCollider>(); box && box->isTrigger()) {
+        // Never smaller than authored: an authored zone that already reaches further stays.
         const float bottom = std::min(mn.y, 0.0f) - 0.5f, top = mx.y + kHeadroom;
-        box->setSize({size.x + 2 * kMargin, top - bottom, size.z + 2 * kMargin});
-        box->setCenter({mid.x, (top + bottom) * 0.5f, mid.z});
+        const Vector3 authored = box->size();
+        box->setSize(glm::max(authored, Vector3(size.x + 2 * kMargin, top - bottom, size.z + 2 * kMargin)));
+        if (authored.x < size.x + 2 * kMargin || authored.z < size.z + 2 * kMargin)
+            box->setCenter({mid.x, (top + bottom) * 0.5f, mid.z});
     }
 
     engine::SceneObject& wall = makeChild(root, kWallName);

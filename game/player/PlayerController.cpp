@@ -49,8 +49,6 @@ Vector3 spinAxis(const ObjectRotator& r) {
 void PlayerController::fitAgentFootprint() {
     auto* agent = getComponent<engine::NavMeshAgent>();
     if (!agent) return;
-    // Buildings' walls stand on the border layer.
-    if (agent->obstacleMask == 0) agent->obstacleMask = LayerMasks::BORDER;
     if (agent->footprint.x > 0 || agent->footprint.z > 0) return;
     // The ground plan of what is drawn of the vehicle, in its own axes. A part that spins about
     // the vertical (the blade) covers the whole circle it sweeps.

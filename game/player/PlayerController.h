@@ -3,8 +3,8 @@
 // rate, drives forward along its facing at `currentSpeed`, and keeps to the ground: a ray cast down
 // just ahead of the vehicle tilts it to the slope there, and when that ray finds no ground the
 // frame's move is taken back (the vehicle stops at the edge). At start it gives its navigation
-// agent the vehicle's footprint, so that no part of the vehicle hangs over the water, and the
-// walls of the buildings to stop at.
+// agent the vehicle's footprint (unless the level gives one), so that no part of the vehicle hangs
+// over the water.
 //
 // Turning and driving do not depend on the frame rate: a frame is driven in steps of at most
 // kMaxStepSeconds, each turning by `rotateSpeed` scaled to the step (`rotateSpeed` is the turn of
@@ -90,7 +90,7 @@ private:
     void move();
     void groundProbe();
     // Gives the navigation agent the vehicle's ground plan (from what is drawn of it) unless it
-    // has one, and the walls (LayerMasks::BORDER) to stop at unless it has other obstacles.
+    // has one.
     void fitAgentFootprint();
 
     // The physics step of the last barrier push: the vehicle's colliders (body, blade, pick-up

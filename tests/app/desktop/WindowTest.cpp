@@ -401,7 +401,8 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
     const Png b = loadPng(play);
     EXPECT_GT(b.count(120, 300, 420, 700, yellow), 1500);
     EXPECT_GT(b.count(120, 300, 420, 700, hair), 300);
-    EXPECT_GT(b.count(240, 25, 300, 65, counterPanel), 300);
+    // The counter's panel is see-through (skin or water behind it): its coin icon shows it is up.
+    EXPECT_GT(b.count(192, 30, 222, 60, yellow), 500);
 
     // Finish: the overview again, the success banner and the next button.
     const Png c = loadPng(finish);

@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/cameras/CloseUpFraming.h"
 #include "game/economy/BarberShopController.h"
+#include "game/flow/LayerMasks.h"
 #include "game/harvest/HairCut.h"
 
 #include <array>
@@ -31,6 +32,8 @@ protected:
         ASSERT_NE(shop, nullptr);
         agent = vehicle->getComponent<engine::NavMeshAgent>();
         ASSERT_GT(agent->footprint.x, 0.0f);
+        // The buildings' walls stand on the border layer.
+        agent->obstacleMask = LayerMasks::BORDER;
         engine::SceneObject* pad = shop->transform().find("ZonePad") ? &shop->transform().find("ZonePad")->sceneObject() : nullptr;
         ASSERT_NE(pad, nullptr) << "the zone is not shown on the ground";
         walls = CloseUpFraming::drawnBounds(shop->sceneObject(), {pad});

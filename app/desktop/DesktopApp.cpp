@@ -7,6 +7,7 @@
 #include "app/desktop/GpuTimer.h"
 #include "app/desktop/InputBridge.h"
 #include "app/desktop/InputScript.h"
+#include "app/desktop/Overlay.h"
 #include "app/desktop/QuadBatch.h"
 #include "app/desktop/RenderModule.h"
 #include "app/desktop/SceneRenderer.h"
@@ -19,6 +20,8 @@
 #include "engine/assets/Scenes.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Screen.h"
@@ -29,11 +32,14 @@
 #include "engine/vcam/VirtualCamera.h"
 #include "framework/audio/AudioManager.h"
 #include "framework/audio/AudioSO.h"
+#include "framework/persistence/BaseDatabase.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -157,15 +163,80 @@ struct StatsTotals {
     double gpuMs = 0;
     long long intervals = 0;
     double intervalMs = 0;  // from one swap to the next, waits included
+
+    // One frame after the warm-up.
+    void add(double frameRenderMs, const SceneRenderer& sceneRenderer, double tickMs) {
+        const engine::RenderStats& s = engine::RenderWorld::current().stats();
+        ++frames;
+        drawCalls += s.drawCalls;
+        maxDrawCalls = std::max(maxDrawCalls, s.drawCalls);
+        renderers += s.renderersDrawn;
+        culled += s.renderersCulled;
+        renderMs += frameRenderMs;
+        drawListMs += sceneRenderer.drawListMilliseconds();
+        commandMs += sceneRenderer.commandMilliseconds();
+        frameMs += tickMs;
+        if (s.gpuMilliseconds >= 0) {
+            ++gpuFrames;
+            gpuMs += s.gpuMilliseconds;
+        }
+    }
+    void print(long long warmUp, const SceneRenderer& sceneRenderer) const {
+        const double n = static_cast<double>(frames);
+        engine::Log::infoFormat(
+            "[Desktop] {0} frames after {1} warm-up: {2:.1f} draw calls per frame (at most {3}), {4:.0f} "
+            "renderers ({12:.0f} outside the view), render CPU {5:.3f} ms (draw lists {6:.3f} ms, 3D commands {10:.3f} ms), frame CPU {7:.3f} "
+            "ms, render GPU {8}, {9}x multisampling, {11} between frames",
+            frames, warmUp, static_cast<double>(drawCalls) / n, maxDrawCalls,
+            static_cast<double>(renderers) / n, renderMs / n, drawListMs / n,
+            frameMs / n,
+            gpuFrames > 0
+                ? fmt::format("{0:.3f} ms", gpuMs / static_cast<double>(gpuFrames))
+                : std::string("unknown"),
+            sceneRenderer.samples(), commandMs / n,
+            intervals > 0
+                ? fmt::format("{0:.3f} ms", intervalMs / static_cast<double>(intervals))
+                : std::string("unknown"),
+            static_cast<double>(culled) / n);
+    }
 };
 
-}  // namespace
+// The console: every log line with --verbose; otherwise only the lines written for the player
+// (those without a "[Subsystem]" tag). It also notes the first save file the store could not read,
+// which the player is then told about on screen, with where the old file was kept.
+class ConsoleLines {
+public:
+    explicit ConsoleLines(bool verbose) {
+        engine::Log::setConsoleOutput(verbose);
+        if (!verbose)
+            plain_ = engine::Log::addSink([](const engine::LogEntry& e) {
+                if (!e.text.empty() && e.text.front() != '[') std::fprintf(stdout, "%s\n", e.text.c_str());
+            });
+        saves_ = engine::Log::addSink([this](const engine::LogEntry& e) {
+            if (e.level != engine::LogLevel::Error || !unreadableSave.empty()) return;
+            if (e.text.rfind("[Database::loadGame] Error:", 0) != 0) return;
+            const size_t kept = e.text.find("kept as '");
+            if (kept == std::string::npos) return;
+            const size_t from = kept + 9, to = e.text.find('\'', from);
+            unreadableSave = e.text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        });
+    }
+    ConsoleLines(const ConsoleLines&) = delete;
+    ConsoleLines& operator=(const ConsoleLines&) = delete;
+    ~ConsoleLines() {
+        if (plain_) engine::Log::removeSink(plain_);
+        engine::Log::removeSink(saves_);
+    }
+    // Where the store kept the unreadable file (as the store names it), or empty.
+    std::string unreadableSave;
 
-int run(const Options& o) {
-    engine::Log::setConsoleOutput(true);
+private:
+    int plain_ = 0, saves_ = 0;
+};
 
-    FontFiles fonts;
-    engine::RuntimeOptions ro;
+// The fonts, the data folder and the build list, found before a window opens. Returns 0, or the
+// exit status after saying what is missing.
+int locateFontsAndContent(const Options& o, FontFiles& fonts, engine::RuntimeOptions& ro) {
     ro.assetsDir = o.assetsDir;
     ro.editorMode = o.editor;
     try {
@@ -178,28 +249,98 @@ int run(const Options& o) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-    // Checked before a window opens, with the folder that was looked in.
+    // Checked with the folder that was looked in.
     if (std::error_code ec; !std::filesystem::is_regular_file(o.assetsDir / "build.json", ec)) {
         std::fprintf(stderr, "no build list: '%s' holds no build.json (--assets names the content folder)\n",
                      std::filesystem::absolute(o.assetsDir, ec).string().c_str());
         return 2;
     }
+    return 0;
+}
 
-    // Read before a window opens: a replay opens it at the size the run was recorded on.
-    runner::RunRecorder rr;
-    if (!rr.prepare(o)) return 2;
-    std::unique_ptr<Window> window;
+// The window, or nullptr after saying why there is none. A replay opens it at the size the run was
+// recorded on.
+std::unique_ptr<Window> openWindow(const Options& o, const runner::RunRecorder& rr) {
     try {
         WindowSettings ws;
         ws.width = rr.replaying() && !o.screenWidth ? rr.replay()->screenWidth : o.width;
         ws.height = rr.replaying() && !o.screenHeight ? rr.replay()->screenHeight : o.height;
         ws.fullscreen = o.fullscreen;
-        window = std::make_unique<Window>(ws);
+        return std::make_unique<Window>(ws);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 3;
+        return nullptr;
     }
+}
+
+// What the window's events asked for, over the frames.
+struct WindowEvents {
+    bool quit = false;           // the window was closed
+    bool minimized = false;
+    bool screenshotKey = false;  // F12 this frame
+};
+
+// Hands the window's events to the game: closing, resizing, focus, minimising, F12, Escape (the
+// pause panel) and, outside a replay, the player's input.
+void pumpEvents(engine::Runtime& rt, InputBridge& input, Overlay& overlay, bool replaying,
+                const std::function<void()>& updateGeometry, WindowEvents& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            out.quit = true;
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    updateGeometry();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    rt.setFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    input.releaseAll();
+                    rt.setFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    out.minimized = true;
+                    rt.setPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (out.minimized) rt.setPaused(false);
+                    out.minimized = false;
+                    break;
+                default:
+                    break;
+            }
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12 && !e.key.repeat)
+            out.screenshotKey = true;
+        // Escape is the back action: in the window it opens (or closes) the pause panel.
+        if (!replaying && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) overlay.togglePause();
+            continue;
+        }
+        if (!replaying) input.handle(e);  // a replay's input comes from the recording alone
+    }
+}
+
+}  // namespace
+
+int run(const Options& o) {
+    ConsoleLines console(o.verbose);
+    FontFiles fonts;
+    engine::RuntimeOptions ro;
+    if (const int failed = locateFontsAndContent(o, fonts, ro)) return failed;
+
+    // Read before a window opens: a replay opens it at the size the run was recorded on.
+    runner::RunRecorder rr;
+    if (!rr.prepare(o)) return 2;
+    std::unique_ptr<Window> window = openWindow(o, rr);
+    if (!window) return 3;
     engine::Log::infoFormat("[Desktop] OpenGL {0}", window->glVersion());
+    engine::Log::infoFormat("Your progress is saved in {0}", ro.dataDir.string());
 
     // GL resources live inside this scope, so they go before the context does.
     int status = 0;
@@ -239,6 +380,16 @@ int run(const Options& o) {
         std::string loadError;
         rt.onLoadError = [&](const std::string& m) { loadError = m; };
 
+        Overlay overlay;
+        bool noticeShown = false;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
+        if (!o.tracePlayer.empty()) {
+            trace.reset(std::fopen(o.tracePlayer.string().c_str(), "w"));
+            if (!trace) {
+                std::fprintf(stderr, "--trace-player: cannot write %s\n", o.tracePlayer.string().c_str());
+                return 2;
+            }
+        }
         InputBridge input;
         int drawW = 0, drawH = 0;
         auto updateGeometry = [&] {
@@ -305,10 +456,12 @@ int run(const Options& o) {
         StatsTotals totals;
         bool screenshotKey = false;
         bool finalShotWritten = false;
-        bool minimized = false;
+        WindowEvents events;
         bool running = true;
-        // A screenshot run steps like a recording, so that its picture does not depend on the clock.
-        const float stepFps = o.fps > 0 ? o.fps : !o.screenshot.empty() ? 60.0f : 0.0f;
+        // Screenshot and scripted runs step like a recording, so that what they show and do does not
+        // depend on the clock.
+        const bool scripted = !o.screenshot.empty() || !o.screenshotsAt.empty() || !o.inputScript.empty();
+        const float stepFps = o.fps > 0 ? o.fps : scripted ? 60.0f : 0.0f;
         const bool fixedStep = stepFps > 0;
         // The first frames compile shaders and render text: counted apart from the steady state.
         const long long warmUp = o.frames < 0 || o.frames > 20 ? 10 : 1;
@@ -319,8 +472,8 @@ int run(const Options& o) {
             int target = rt.targetFrameRate;
             // Unset, the rate is the platform's usual 60 (vertical sync, when the driver honours it,
             // is not something to count on: a virtual X server has none).
-            if (target <= 0) target = minimized ? 30 : 60;
-            float dt = fixedStep ? 1.0f / stepFps : pacer.nextFrame(target);
+            if (target <= 0) target = events.minimized ? 30 : 60;
+            float dt = fixedStep ? 1.0f / stepFps : std::min(pacer.nextFrame(target), kMaxFrameSeconds);
             if (frame == 0 && !fixedStep) dt = rt.targetFrameSeconds();
             dt = rr.frameTime(frame, dt);
             window->setSwapInterval(fixedStep ? 0 : rt.vSyncCount);
@@ -333,41 +486,10 @@ int run(const Options& o) {
                 pushClick(window->id(), SDL_MOUSEBUTTONUP, o.click->first, o.click->second);
             script.pushDue(window->id(), frame);
 
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) {
-                    running = false;
-                    continue;
-                }
-                if (e.type == SDL_WINDOWEVENT) {
-                    switch (e.window.event) {
-                        case SDL_WINDOWEVENT_SIZE_CHANGED:
-                            updateGeometry();
-                            break;
-                        case SDL_WINDOWEVENT_FOCUS_GAINED:
-                            rt.setFocus(true);
-                            break;
-                        case SDL_WINDOWEVENT_FOCUS_LOST:
-                            input.releaseAll();
-                            rt.setFocus(false);
-                            break;
-                        case SDL_WINDOWEVENT_MINIMIZED:
-                            minimized = true;
-                            rt.setPaused(true);
-                            break;
-                        case SDL_WINDOWEVENT_RESTORED:
-                            if (minimized) rt.setPaused(false);
-                            minimized = false;
-                            break;
-                        default:
-                            break;
-                    }
-                    continue;
-                }
-                if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12 && !e.key.repeat)
-                    screenshotKey = true;
-                if (!replay) input.handle(e);  // a replay's input comes from the recording alone
-            }
+            pumpEvents(rt, input, overlay, rr.replaying(), updateGeometry, events);
+            if (events.quit) running = false;
+            if (events.screenshotKey) screenshotKey = true;
+            events.screenshotKey = false;
             if (!running) break;
             updateGeometry();
             rr.pushFrame(frame);
@@ -391,27 +513,29 @@ int run(const Options& o) {
                     first ? first->name() : std::string("?"), sceneNames());
             }
             const double tickMs = millisecondsSince(tickStart);
+            overlay.update();
+            if (!console.unreadableSave.empty() && !noticeShown) {
+                noticeShown = true;
+                std::filesystem::path kept = console.unreadableSave;  // named within the save folder
+                if (kept.is_relative()) kept = ro.dataDir / Telvo::BaseDatabase::kSaveFolderName / kept;
+                const std::string told = fmt::format(
+                    "Your saved game could not be read, so this game starts afresh. The old save is kept as {0}",
+                    kept.string());
+                engine::Log::info(told);
+                overlay.showNotice(told);
+            }
+            if (overlay.quitChosen()) running = false;  // the application's quit path follows the loop
+            if (trace)
+                if (engine::SceneObject* player = rt.findWithTag("Player")) {
+                    const engine::Vector3 p = player->transform().position();
+                    std::fprintf(trace.get(), "%lld %.5f %.5f %.5f\n", frame, p.x, p.y, p.z);
+                }
             if (!loadError.empty()) {
                 status = 2;  // the runtime has logged the message
                 break;
             }
             if (rt.hasQuit()) break;
-            if (frame >= warmUp) {
-                const engine::RenderStats& s = engine::RenderWorld::current().stats();
-                ++totals.frames;
-                totals.drawCalls += s.drawCalls;
-                totals.maxDrawCalls = std::max(totals.maxDrawCalls, s.drawCalls);
-                totals.renderers += s.renderersDrawn;
-                totals.culled += s.renderersCulled;
-                totals.renderMs += renderMs;
-                totals.drawListMs += sceneRenderer.drawListMilliseconds();
-                totals.commandMs += sceneRenderer.commandMilliseconds();
-                totals.frameMs += tickMs;
-                if (s.gpuMilliseconds >= 0) {
-                    ++totals.gpuFrames;
-                    totals.gpuMs += s.gpuMilliseconds;
-                }
-            }
+            if (frame >= warmUp) totals.add(renderMs, sceneRenderer, tickMs);
 
             auto shoot = [&](const std::filesystem::path& file) {
                 const std::string error = writePng(file, captureFrame(drawW, drawH));
@@ -465,24 +589,7 @@ int run(const Options& o) {
         if (!rr.save("Desktop")) status = 1;
         renderModule.setDraw({});
         if (o.stats && totals.frames == 0) engine::Log::info("[Desktop] too few frames for statistics");
-        if (o.stats && totals.frames > 0) {
-            const double n = static_cast<double>(totals.frames);
-            engine::Log::infoFormat(
-                "[Desktop] {0} frames after {1} warm-up: {2:.1f} draw calls per frame (at most {3}), {4:.0f} "
-                "renderers ({12:.0f} outside the view), render CPU {5:.3f} ms (draw lists {6:.3f} ms, 3D commands {10:.3f} ms), frame CPU {7:.3f} "
-                "ms, render GPU {8}, {9}x multisampling, {11} between frames",
-                totals.frames, warmUp, static_cast<double>(totals.drawCalls) / n, totals.maxDrawCalls,
-                static_cast<double>(totals.renderers) / n, totals.renderMs / n, totals.drawListMs / n,
-                totals.frameMs / n,
-                totals.gpuFrames > 0
-                    ? fmt::format("{0:.3f} ms", totals.gpuMs / static_cast<double>(totals.gpuFrames))
-                    : std::string("unknown"),
-                sceneRenderer.samples(), totals.commandMs / n,
-                totals.intervals > 0
-                    ? fmt::format("{0:.3f} ms", totals.intervalMs / static_cast<double>(totals.intervals))
-                    : std::string("unknown"),
-                static_cast<double>(totals.culled) / n);
-        }
+        if (o.stats && totals.frames > 0) totals.print(warmUp, sceneRenderer);
         engine::Log::infoFormat("[Desktop] ran {0} frames", engine::Time::frameCount());
     }
     return status;

@@ -1,8 +1,10 @@
 #pragma once
 // The desktop player: opens the window, runs the engine runtime in real time on scene 0 of the
 // build list (or the scene asked for) and draws every frame, until the window closes or the game
-// quits. Test and recording modes render a fixed number of frames, can click at a position and
-// write the last frame as a PNG.
+// quits. In real time a frame never advances the game by more than kMaxFrameSeconds, so that a
+// stalled frame is a short pause, not a jump. Test, scripted and recording modes step a fixed
+// frame time, render a fixed number of frames, can click at a position and write the last frame
+// as a PNG. Escape opens the pause panel; a save that could not be read is told on screen once.
 
 #include "app/runner/RunOptions.h"
 
@@ -58,10 +60,18 @@ struct Options : runner::RunOptions {
     // > 1: only every this many frames is drawn (and the frames that are shot); the game runs the
     // same. For long runs in tests.
     int drawEvery = 1;
+    // Every log line on the console (the developers' details). Without it the console shows plain
+    // lines for the player and errors only.
+    bool verbose = false;
+    // Writes the position of the object tagged "Player" after every frame ("frame x y z" lines).
+    std::filesystem::path tracePlayer;
 };
 
 // Exit status: 0 done; 1 a screenshot or the recording could not be written; 2 bad content, options or a missing
 // font; 3 no window or OpenGL 3.3 context could be made.
 int run(const Options& options);
+
+// The most game time one real-time frame may advance.
+inline constexpr float kMaxFrameSeconds = 0.1f;
 
 }  // namespace desktop

@@ -17,6 +17,14 @@ int buttonNamed(const std::string& name) {
     return -1;
 }
 
+int keyNamed(const std::string& name) {
+    if (name == "escape") return SDLK_ESCAPE;
+    if (name == "space") return SDLK_SPACE;
+    if (name == "return") return SDLK_RETURN;
+    if (name == "f12") return SDLK_F12;
+    return 0;
+}
+
 Uint8 sdlButton(int button) {
     switch (button) {
         case 1:
@@ -46,7 +54,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
         std::string verb;
         if (!(words >> e.frame)) fail("expected a frame number first");
         if (e.frame < 0) fail("the frame must not be negative");
-        if (!(words >> verb)) fail("expected move, press, release or wheel after the frame");
+        if (!(words >> verb)) fail("expected move, press, release, wheel or key after the frame");
         if (verb == "move" || verb == "press" || verb == "release") {
             e.kind = verb == "move" ? Kind::Move : verb == "press" ? Kind::Press : Kind::Release;
             if (e.kind != Kind::Move) {
@@ -59,6 +67,10 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
             e.kind = Kind::Wheel;
             if (!(words >> e.y)) fail("expected the notches");
             if (!(words >> e.x)) e.x = 0;
+        } else if (verb == "key") {
+            e.kind = Kind::Key;
+            std::string key;
+            if (!(words >> key) || (e.key = keyNamed(key)) == 0) fail("expected escape, space, return or f12");
         } else {
             fail(fmt::format("unknown event '{0}'", verb));
         }
@@ -98,6 +110,19 @@ void InputScript::pushDue(unsigned int windowId, long long frame) const {
                 e.button.x = static_cast<Sint32>(s.x);
                 e.button.y = static_cast<Sint32>(s.y);
                 break;
+            case Kind::Key: {
+                SDL_Event k{};
+                k.key.type = SDL_KEYDOWN;
+                k.key.windowID = windowId;
+                k.key.state = SDL_PRESSED;
+                k.key.keysym.sym = s.key;
+                k.key.keysym.scancode = SDL_GetScancodeFromKey(s.key);
+                SDL_PushEvent(&k);
+                e = k;
+                e.key.type = SDL_KEYUP;
+                e.key.state = SDL_RELEASED;
+                break;
+            }
             case Kind::Wheel:
                 e.wheel.type = SDL_MOUSEWHEEL;
                 e.wheel.windowID = windowId;

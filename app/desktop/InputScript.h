@@ -7,6 +7,7 @@
 //   10 press right 270 480             (left, right or middle)
 //   14 release right 330 480
 //   20 wheel 1                         (notches; a second number scrolls sideways)
+//   30 key escape                      (pressed and released: escape, space, return or f12)
 //
 // Blank lines and lines starting with '#' are skipped.
 
@@ -19,12 +20,13 @@ namespace desktop {
 
 class InputScript {
 public:
-    enum class Kind { Move, Press, Release, Wheel };
+    enum class Kind { Move, Press, Release, Wheel, Key };
     struct Event {
         long long frame = 0;
         Kind kind = Kind::Move;
         int button = 0;      // 0 left, 1 right, 2 middle
         float x = 0, y = 0;  // position, or for the wheel: notches sideways (x) and up (y)
+        int key = 0;         // Key: the SDL key code
     };
 
     // Throws std::runtime_error naming the source and the line at fault.

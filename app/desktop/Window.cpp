@@ -1,12 +1,21 @@
 #include "app/desktop/Window.h"
 
+#include "engine/core/Log.h"
+
 #include <SDL.h>
 #include "app/desktop/GlApi.h"
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace desktop {
+
+WindowSize fitWithin(int w, int h, int maxW, int maxH) {
+    if (w <= 0 || h <= 0 || maxW <= 0 || maxH <= 0 || (w <= maxW && h <= maxH)) return {w, h};
+    const double k = std::min(static_cast<double>(maxW) / w, static_cast<double>(maxH) / h);
+    return {std::max(1, static_cast<int>(w * k)), std::max(1, static_cast<int>(h * k))};
+}
 
 Window::Window(const WindowSettings& s) {
     // Touch screens: the player reads touch events itself, so SDL must not add mouse events for them.
@@ -41,6 +50,17 @@ Window::Window(const WindowSettings& s) {
             x = y = 0;
             w = mode.w;
             h = mode.h;
+        }
+    }
+    if (!s.fullscreen) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            const WindowSize fitted = fitWithin(w, h, usable.w, usable.h);
+            if (fitted.width != w || fitted.height != h)
+                engine::Log::infoFormat("The window is {0} x {1}, the largest of that shape the screen holds.",
+                                        fitted.width, fitted.height);
+            w = fitted.width;
+            h = fitted.height;
         }
     }
     flags |= SDL_WINDOW_SHOWN;

@@ -11,10 +11,16 @@ namespace desktop {
 
 struct WindowSettings {
     std::string title = "Trimlands";
-    int width = 540;  // window size in screen coordinates
-    int height = 960;
+    int width = 540;  // window size in screen coordinates; a window larger than the display's
+    int height = 960; // usable area is made smaller, with the same shape
     bool fullscreen = false;  // borderless full screen on the current display
 };
+
+// The largest size of the shape w x h that fits within maxW x maxH (w x h itself when it fits).
+struct WindowSize {
+    int width = 0, height = 0;
+};
+[[nodiscard]] WindowSize fitWithin(int w, int h, int maxW, int maxH);
 
 class Window {
 public:

@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot-when", shotsWhen,
                    "active=NAME:FILE, sound=NAME:FILE or live=NAME:FILE: the frame after that first holds (repeatable)");
     app.add_option("--screenshot-cleared", cleared, "with --autoplay: write the finish view of a cleared level to FILE");
+    app.add_flag("--verbose", o.verbose, "print every log line (the developers' details) on the console");
+    std::string tracePlayer;
+    app.add_option("--trace-player", tracePlayer, "write the vehicle's position after every frame to FILE");
     try {
         app.parse(argc, argv);
         if (!screenshot.empty() && o.frames <= 0)
@@ -127,5 +130,6 @@ int main(int argc, char** argv) {
     o.inputScript = inputScript;
     if (o.screenWidth) o.width = *o.screenWidth;
     if (o.screenHeight) o.height = *o.screenHeight;
+    o.tracePlayer = tracePlayer;
     return desktop::run(o);
 }

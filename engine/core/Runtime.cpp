@@ -5,6 +5,7 @@
 #include "engine/core/RoutineScheduler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace engine {
@@ -145,8 +146,12 @@ void Runtime::tick(float frameSeconds) {
     // 3. fixed steps
     flushStarts();
     t.fixedAccumulator += t.deltaTime;
-    int guard = 0;
-    while (t.fixedAccumulator + 1e-9 >= t.fixedDeltaTime && guard++ < 1000) {
+    int stepsRun = 0;
+    while (t.fixedAccumulator + 1e-9 >= t.fixedDeltaTime) {
+        if (stepsRun++ >= std::max(1, t.maximumFixedStepsPerFrame)) {
+            t.fixedAccumulator = std::fmod(t.fixedAccumulator, static_cast<double>(t.fixedDeltaTime));
+            break;
+        }
         t.fixedAccumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;

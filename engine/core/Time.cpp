@@ -24,6 +24,8 @@ float Time::realtimeSinceStartup() { return static_cast<float>(ts().realtime); }
 double Time::realtimeSinceStartupAsDouble() { return ts().realtime; }
 float Time::maximumDeltaTime() { return ts().maximumDeltaTime; }
 void Time::setMaximumDeltaTime(float s) { ts().maximumDeltaTime = std::max(0.0001f, s); }
+int Time::maximumFixedStepsPerFrame() { return ts().maximumFixedStepsPerFrame; }
+void Time::setMaximumFixedStepsPerFrame(int steps) { ts().maximumFixedStepsPerFrame = std::max(1, steps); }
 bool Time::inFixedTimeStep() { return ts().inFixedStep; }
 
 }  // namespace engine

@@ -14,6 +14,9 @@ struct TimeState {
     float fixedDeltaTime = 0.02f;  // seconds per fixed step
     float timeScale = 1.0f;
     float maximumDeltaTime = 1.0f / 3.0f;  // a frame never advances scaled time by more
+    // A frame never runs more fixed steps; the rest of a long frame's time is dropped from the
+    // fixed-step clock, so that a stalled frame is not caught up in a burst of steps.
+    int maximumFixedStepsPerFrame = 5;
     long long frameCount = 0;
     bool inFixedStep = false;
     double fixedAccumulator = 0;
@@ -36,6 +39,8 @@ public:
     static double realtimeSinceStartupAsDouble();
     static float maximumDeltaTime();
     static void setMaximumDeltaTime(float seconds);
+    static int maximumFixedStepsPerFrame();
+    static void setMaximumFixedStepsPerFrame(int steps);  // clamped to >= 1
     static bool inFixedTimeStep();
 };
 

@@ -6,6 +6,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
 
+#include <algorithm>
+
 
 namespace engine {
 
@@ -29,9 +31,51 @@ bool NavMeshAgent::walkable(const Vector3& from, const Vector3& to, Vector3& gro
     if (!g) return false;
     const Vector3 move = horizontal(to - from);
     const float length = math::magnitude(move);
-    if (radius > 0 && length > 1e-6f && !groundUnder(to + move / length * radius)) return false;
+    if (radius > 0 && length > 1e-6f) {
+        const Vector3 ahead = to + move / length * radius;
+        if (!groundUnder(ahead) || obstacleAt(ahead)) return false;
+    }
+    // Standing clear, the plan must stay clear; standing partly over an edge or in a wall (see
+    // constrain), a move must not make that worse, so that the object can get out.
+    if (misfits(to, transform().rotation()) > allowedMisfits_) return false;
     ground = *g;
     return true;
+}
+
+bool NavMeshAgent::footprintFits(const Vector3& at, const Quaternion& rotation) const {
+    return misfits(at, rotation) == 0;
+}
+
+int NavMeshAgent::misfits(const Vector3& at, const Quaternion& rotation, bool wallsCount) const {
+    if (footprint.x <= 0 && footprint.z <= 0) return wallsCount && obstacleAt(at) ? 1 : 0;
+    const float hx = footprint.x * 0.5f, hz = footprint.z * 0.5f;
+    int n = 0;
+    for (const float sx : {-1.0f, 0.0f, 1.0f})
+        for (const float sz : {-1.0f, 0.0f, 1.0f}) {
+            const bool corner = sx != 0 && sz != 0;
+            if (!corner && (obstacleMask == 0 || !wallsCount)) continue;
+            const Vector3 local(footprintCenter.x + sx * hx, 0, footprintCenter.z + sz * hz);
+            const Vector3 p = at + horizontal(rotation * local);
+            // Over an edge counts more than in a wall: no move may trade ground for a wall.
+            if (corner && !groundNear(p)) n += 16;
+            if (wallsCount && obstacleAt(p)) n += 1;
+        }
+    return n;
+}
+
+bool NavMeshAgent::groundNear(const Vector3& point) const {
+    RaycastHit hit;
+    return Physics::raycast(point + Vector3(0, height, 0), Vector3(0, -1, 0), height + std::max(maxDrop, footprintDrop),
+                            walkableMask, hit, QueryTriggerInteraction::Ignore);
+}
+
+bool NavMeshAgent::obstacleAt(const Vector3& point) const {
+    if (obstacleMask == 0) return false;
+    // From well above, so that a ray starting inside a wall still meets its top.
+    constexpr float kAbove = 50.0f;
+    RaycastHit hit;
+    return Physics::raycast(point + Vector3(0, kAbove, 0), Vector3(0, -1, 0), kAbove + maxDrop, obstacleMask, hit,
+                            QueryTriggerInteraction::Ignore);
 }
 
 bool NavMeshAgent::warp(const Vector3& position) {
@@ -41,6 +85,7 @@ bool NavMeshAgent::warp(const Vector3& position) {
     if (g) placed.y = g->y + baseOffset;
     t.setPosition(placed);
     last_ = placed;
+    lastRotation_ = t.rotation();
     hasLast_ = true;
     onGround_ = g.has_value();
     velocity_ = Vector3(0);
@@ -55,6 +100,7 @@ void NavMeshAgent::onEnable() {
 void NavMeshAgent::lateUpdate() {
     if (!updatePosition) {
         last_ = transform().position();
+        lastRotation_ = transform().rotation();
         hasLast_ = true;
         return;
     }
@@ -68,9 +114,18 @@ void NavMeshAgent::constrain() {
         warp(pos);
         return;
     }
+    allowedMisfits_ = misfits(last_, lastRotation_);
     if (pos == last_) {
         velocity_ = Vector3(0);
+        // A turn on the spot that would swing the object over an edge is undone; one into a wall
+        // is let through (a wall does not hold a turning vehicle fast), never one over an edge.
+        // Held fast for kStuckSeconds, the turn is let through all the same (see below).
+        const bool refused = misfits(pos, t.rotation(), false) > misfits(pos, lastRotation_, false);
+        blockedFor_ = refused ? blockedFor_ + Time::deltaTime() : 0.0f;
+        if (refused && blockedFor_ <= kStuckSeconds) t.setRotation(lastRotation_);
+        if (blockedFor_ > kStuckSeconds) blockedFor_ = 0;
         if (updateUpAxis) orient(Vector3(0));
+        lastRotation_ = t.rotation();
         return;
     }
     // The whole move first; when it leaves the walkable area, its X and Z parts on their own.
@@ -87,6 +142,65 @@ void NavMeshAgent::constrain() {
             break;
         }
     }
+    if (!moved) {
+        // Up to the edge: the longest part of the whole move that stays walkable (to within a
+        // 32nd of the move), so that where the object stops does not depend on the frame's length.
+        float lo = 0, hi = 1;
+        for (int i = 0; i < 5; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            Vector3 ground;
+            const Vector3 c = last_ + (pos - last_) * mid;
+            if (walkable(last_, c, ground)) {
+                lo = mid;
+                placed = {c.x, ground.y + baseOffset, c.z};
+                moved = true;
+            } else {
+                hi = mid;
+            }
+        }
+    }
+    if (!moved && misfits(placed, t.rotation()) > allowedMisfits_) {
+        // Turning at an edge where the turned object does not fit: it backs away from the edge by
+        // up to the length of the move, the way a driver makes room for a turn, and turns only as
+        // far as fits there (no turn at all when nothing does).
+        const Quaternion wanted = t.rotation();
+        const float length = math::magnitude(horizontal(pos - last_));
+        Vector3 back = -horizontal(lastRotation_ * Vector3(0, 0, 1));
+        back = math::sqrMagnitude(back) > 1e-8f ? glm::normalize(back) * length : Vector3(0);
+        float best = 0;
+        for (const Vector3& c : {last_ + back, last_}) {
+            Vector3 ground(0);
+            if (c != last_) {
+                const std::optional<Vector3> g = groundUnder(c);
+                if (!g || misfits(c, lastRotation_) > allowedMisfits_) continue;
+                ground = *g;
+            }
+            float lo = 0, hi = 1;
+            for (int i = 0; i < 5; ++i) {
+                const float mid = (lo + hi) * 0.5f;
+                (misfits(c, math::slerp(lastRotation_, wanted, mid)) <= allowedMisfits_ ? lo : hi) = mid;
+            }
+            if (lo > best + 1e-4f) {
+                best = lo;
+                placed = c == last_ ? last_ : Vector3(c.x, ground.y + baseOffset, c.z);
+                moved = c != last_;
+            }
+        }
+        // Not even a little: a turn that only swings a corner into a wall (not over an edge) is
+        // let through, and the object drives out of the wall from there.
+        if (best == 0 && misfits(last_, wanted, false) <= misfits(last_, lastRotation_, false)) best = 1;
+        // Held fast for longer than kStuckSeconds (an edge and a wall around it, or a corner of the
+        // walkable area): the turn is let through anyway, so that the object never stays stuck; it
+        // may then hang over the edge until it has turned and driven clear.
+        blockedFor_ = best == 0 ? blockedFor_ + Time::deltaTime() : 0.0f;
+        if (blockedFor_ > kStuckSeconds) {
+            best = 1;
+            blockedFor_ = 0;
+        }
+        t.setRotation(math::slerp(lastRotation_, wanted, best));
+    } else {
+        blockedFor_ = 0;
+    }
     onGround_ = moved || groundUnder(last_).has_value();
     const Vector3 step = horizontal(placed - last_);
     const float dt = Time::deltaTime();
@@ -94,6 +208,7 @@ void NavMeshAgent::constrain() {
     if (placed != pos) t.setPosition(placed);
     last_ = placed;
     orient(step);
+    lastRotation_ = t.rotation();
 }
 
 void NavMeshAgent::orient(const Vector3& move) {
@@ -122,6 +237,10 @@ void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
         .field("height", &NavMeshAgent::height)
         .field("maxDrop", &NavMeshAgent::maxDrop)
         .field("baseOffset", &NavMeshAgent::baseOffset)
+        .field("footprint", &NavMeshAgent::footprint)
+        .field("footprintCenter", &NavMeshAgent::footprintCenter)
+        .field("footprintDrop", &NavMeshAgent::footprintDrop)
+        .field("obstacleMask", &NavMeshAgent::obstacleMask)
         .field("walkableMask", &NavMeshAgent::walkableMask)
         .field("updatePosition", &NavMeshAgent::updatePosition)
         .field("updateRotation", &NavMeshAgent::updateRotation)

@@ -8,9 +8,16 @@
 //    `maxDrop` below it: the object is placed on it (its Y becomes ground + `baseOffset`);
 //  - no such ground: the horizontal move is undone as far as needed, trying the X and the Z part
 //    of the move on their own first, so the object slides along the edge of the walkable area
-//    instead of stopping dead; when neither part is walkable it stays where it was.
+//    instead of stopping dead; when neither part is walkable it goes as far along the move as
+//    stays walkable, and stays where it was when none of it does.
 // A move counts as walkable when there is ground under the new centre and under the point
-// `radius` further along the move.
+// `radius` further along the move, and, with a `footprint`, under the four corners of that
+// rectangle at the object's new place and orientation (within `footprintDrop` below): then
+// nothing of the object hangs over the edge of the walkable ground. When even the old place does not fit the object's new orientation, the object backs off
+// by up to the length of its move and turns only as far as fits; when no turn fits at all, a turn
+// that only swings a corner into a wall is let through. When the place it stands on does not fit
+// its plan (a corner in a wall, ground gone from under it), a move may not make that worse, so
+// that it can always get out. Held fast for kStuckSeconds, it may turn regardless.
 //
 // With `updateRotation` the object turns to face its horizontal movement; with `updateUpAxis` its
 // up axis is kept vertical. Code that orients the object itself switches both off.
@@ -34,11 +41,24 @@ public:
     float maxDrop = 4.0f;
     // Height of the object's origin above the ground.
     float baseOffset = 0.0f;
+    // The object's ground plan in its own axes: width (x) and length (z) of the rectangle that
+    // must stand on ground, centred at `footprintCenter` (x and z). Zero: only the centre counts.
+    Vector3 footprint{0};
+    Vector3 footprintCenter{0};
+    // How far below the object the ground under a corner of its plan may lie: a corner may reach
+    // over a lower step (that the centre may not go down) but never over nothing.
+    float footprintDrop = 3.0f;
+    // Layers of solid colliders the object stops at (walls): a move is not walkable when one of
+    // them stands over a point of the object's plan (its corners, edge midpoints and centre; the
+    // centre and the point `radius` ahead without a footprint). 0: none.
+    int obstacleMask = 0;
     // Layers of the walkable colliders (bit n: layer n). Trigger colliders never count.
     int walkableMask = ~0;
     bool updatePosition = true;
     bool updateRotation = true;
     bool updateUpAxis = true;
+    // Held fast this long (neither the move nor any part of the turn fits), a turn is let through.
+    static constexpr float kStuckSeconds = 0.5f;
 
     // Whether the last check found ground under the agent.
     [[nodiscard]] bool isOnNavMesh() const noexcept { return onGround_; }
@@ -57,13 +77,22 @@ public:
 
 private:
     [[nodiscard]] bool walkable(const Vector3& from, const Vector3& to, Vector3& ground) const;
+    [[nodiscard]] bool footprintFits(const Vector3& at, const Quaternion& rotation) const;
+    // How badly the plan at this pose fits: 16 per corner over no ground, 1 per plan point in a
+    // wall (walls left out without `wallsCount`). 0: it fits.
+    [[nodiscard]] int misfits(const Vector3& at, const Quaternion& rotation, bool wallsCount = true) const;
+    [[nodiscard]] bool obstacleAt(const Vector3& point) const;
+    [[nodiscard]] bool groundNear(const Vector3& point) const;
     void constrain();
     void orient(const Vector3& move);
 
     Vector3 last_{0};
+    Quaternion lastRotation_{1, 0, 0, 0};
     Vector3 velocity_{0};
     bool onGround_ = false;
     bool hasLast_ = false;
+    int allowedMisfits_ = 0;  // how badly the place it stands on fits: no move may be worse
+    float blockedFor_ = 0;    // seconds without a move or a turn while being moved
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/economy/BarberShopController.h"
 
+#include "game/economy/TriggerZone.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -11,6 +13,8 @@
 #include "game/ui/PointSellBuilding.h"
 
 void BarberShopController::awake() { PointSellBuilding::addSellBuilding(*this); }
+
+void BarberShopController::start() { TriggerZone::fit(*this); }
 
 void BarberShopController::onDestroy() { PointSellBuilding::removeSellBuilding(*this); }
 

@@ -36,6 +36,8 @@ public:
     void SellHair();
 
     void awake() override;
+    // Fits the trigger zone and the walls to the shop as drawn.
+    void start() override;
     void onDestroy() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;

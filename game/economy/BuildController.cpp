@@ -12,6 +12,8 @@
 #include "framework/core/TelvoExtensions.h"
 #include "game/economy/BuildManager.h"
 #include "game/flow/Events.h"
+#include "game/cameras/CloseUpFraming.h"
+#include "game/economy/TriggerZone.h"
 #include "game/flow/Tags.h"
 #include "game/harvest/StackController.h"
 
@@ -31,9 +33,10 @@ void BuildController::start() {
 
     buildingCam.reset(getComponentInChildren<engine::VirtualCamera>());
     if (engine::SceneObject* model = buildingMainModel.get()) buildingRenderer.reset(model->getComponent<engine::Renderer>());
-    if (engine::VirtualCamera* cam = buildingCam.get())
-        if (engine::SceneObject* player = engine::Runtime::current().findWithTag(Tags::PLAYER))
-            cam->follow.reset(&player->transform());
+    // The close-up shows the building from outside (following the vehicle would put the camera
+    // inside it).
+    const engine::Bounds drawn = TriggerZone::fit(*this, {triggerAreaModel.get()});
+    if (engine::VirtualCamera* cam = buildingCam.get()) CloseUpFraming::place(*cam, drawn);
     UpdateBuildingUI();
     if (resetBuilding) {
         buildingInfo.buildingCurrentCost = buildingInfo.buildingCost;

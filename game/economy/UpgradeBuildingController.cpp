@@ -13,6 +13,8 @@
 #include "game/economy/CoinUpdate.h"
 #include "game/economy/PlayerGearController.h"
 #include "game/flow/Events.h"
+#include "game/cameras/CloseUpFraming.h"
+#include "game/economy/TriggerZone.h"
 #include "game/flow/LoadedValues.h"
 #include "game/flow/Tags.h"
 #include "game/player/ObjectRotator.h"
@@ -43,6 +45,8 @@ void UpgradeBuildingController::onDisable() {
 void UpgradeBuildingController::start() {
     engine::Transform* holder = transform().parent() ? transform().parent() : &transform();
     upgradeCam.reset(holder->sceneObject().getComponentInChildren<engine::VirtualCamera>());
+    const engine::Bounds drawn = TriggerZone::fit(*this);
+    if (engine::VirtualCamera* cam = upgradeCam.get()) CloseUpFraming::place(*cam, drawn);
     player_.reset(engine::Runtime::current().findWithTag(Tags::PLAYER));
     PlayerGearController* gear = player_ ? vehicleGear(*player_) : nullptr;
     // The records as the store holds them, whichever of the two components started first.

@@ -1,5 +1,7 @@
 #include "game/level/ControlPanelController.h"
 
+#include "game/level/UIGameMenuCanvas.h"
+
 #include "engine/assets/Scenes.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -62,6 +64,8 @@ void ControlPanelController::hidePanel() {
 void ControlPanelController::increaseLevel(int level) {
     if (DataSO* d = data.get()) d->level += level;
     refresh();
+    // The HUD's title shows the new level at once, not at the next load.
+    if (auto* menu = engine::findObjectOfType<UIGameMenuCanvas>(true)) menu->refreshTitle();
 }
 
 void ControlPanelController::increaseGold(int) { refresh(); }

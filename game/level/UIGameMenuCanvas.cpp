@@ -53,10 +53,14 @@ void UIGameMenuCanvas::onLevelCompleted(engine::Object*, Telvo::Event<engine::Ob
 void UIGameMenuCanvas::onLevelFailed(engine::Object*, Telvo::Event<engine::Object*>&) { showFailure(); }
 
 void UIGameMenuCanvas::refresh() {
+    refreshTitle();
+    hideImages();
+}
+
+void UIGameMenuCanvas::refreshTitle() {
     _levelManager.reset(LevelManager::instance());
     if (engine::Text* t = _levelText.get())
         t->setText("Level " + std::to_string(_levelManager ? _levelManager->level() : 0));
-    hideImages();
 }
 
 void UIGameMenuCanvas::hideImages() {

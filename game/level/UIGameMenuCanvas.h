@@ -39,6 +39,8 @@ public:
 
     // The title from the saved level, then hideImages().
     void refresh();
+    // The level title alone, from the level as saved now (the developer panel changes it).
+    void refreshTitle();
     // Hides both banners and both buttons.
     void hideImages();
     // Failure at once: hint and joystick go; the failure banner and the retry button come.

@@ -6,6 +6,7 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Joystick.h"
 #include "framework/core/TelvoExtensions.h"
@@ -13,6 +14,9 @@
 #include "game/flow/LayerMasks.h"
 #include "game/flow/Tags.h"
 #include "game/player/ObjectRotator.h"
+
+#include <algorithm>
+#include <cmath>
 
 using engine::Vector3;
 namespace math = engine::math;
@@ -27,7 +31,61 @@ void PlayerController::onDisable() {
     Telvo::TelvoExtensions::removeListener(*this, Events::STOP_PLAYER, &PlayerController::onStopPlayer);
 }
 
-void PlayerController::start() { currentSpeed = frontSpeed; }
+void PlayerController::start() {
+    currentSpeed = frontSpeed;
+    fitAgentFootprint();
+}
+
+namespace {
+
+// The axis a spinning part turns about, in world space (the first chosen local axis).
+Vector3 spinAxis(const ObjectRotator& r) {
+    const engine::Transform& t = r.transform();
+    return r.x_Dir ? t.right() : r.y_Dir ? t.up() : t.forward();
+}
+
+}  // namespace
+
+void PlayerController::fitAgentFootprint() {
+    auto* agent = getComponent<engine::NavMeshAgent>();
+    if (!agent) return;
+    if (agent->footprint.x > 0 || agent->footprint.z > 0) return;
+    // The ground plan of what is drawn of the vehicle, in its own axes. A part that spins about
+    // the vertical (the blade) covers the whole circle it sweeps.
+    engine::Transform& t = transform();
+    bool any = false;
+    Vector3 lo(0), hi(0);
+    const auto add = [&](const Vector3& local) {
+        lo = any ? glm::min(lo, local) : local;
+        hi = any ? glm::max(hi, local) : local;
+        any = true;
+    };
+    for (engine::MeshRenderer* r : getComponentsInChildren<engine::MeshRenderer>()) {
+        const engine::Bounds b = r->bounds();
+        const ObjectRotator* spinner = r->getComponentInParent<ObjectRotator>();
+        const bool sweeps = spinner && spinner->enabled() &&
+                            std::fabs(math::dot(spinAxis(*spinner), t.up())) > 0.9f;
+        const Vector3 hub = sweeps ? t.inverseTransformPoint(spinner->transform().position()) : Vector3(0);
+        float reach = 0;
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
+                                 i & 4 ? b.max().z : b.min().z);
+            const Vector3 local = t.inverseTransformPoint(corner);
+            if (!sweeps) {
+                add(local);
+                continue;
+            }
+            reach = std::max(reach, math::magnitude(Vector3(local.x - hub.x, 0, local.z - hub.z)));
+        }
+        if (sweeps) {
+            add(hub + Vector3(-reach, 0, -reach));
+            add(hub + Vector3(reach, 0, reach));
+        }
+    }
+    if (!any) return;
+    agent->footprint = Vector3(hi.x - lo.x, 0, hi.z - lo.z);
+    agent->footprintCenter = Vector3((hi.x + lo.x) * 0.5f, 0, (hi.z + lo.z) * 0.5f);
+}
 
 void PlayerController::onStopPlayer(engine::Object* /*sender*/, Telvo::Event<bool>& e) {
     isPlayerStopped = e.data();
@@ -45,6 +103,7 @@ void PlayerController::update() {
 }
 
 void PlayerController::move() {
+    beforeMove_ = transform().position();
     engine::Joystick* stick = joystick.get();
     if (stick && stick->sceneObject().activeInHierarchy()) {
         horizontal = -stick->horizontal();
@@ -57,9 +116,24 @@ void PlayerController::move() {
     ObjectRotator* wheel = whellRotator.get();
     if (math::sqrMagnitude(d) > 0) {
         engine::Transform& t = transform();
-        t.setRotation(math::rotateTowards(t.rotation(), math::lookRotation(d, math::kUp), rotateSpeed));
         if (wheel) wheel->setEnabled(true);
-        t.setPosition(t.position() + t.forward() * currentSpeed * engine::Time::deltaTime());
+        // A long frame is driven as several short ones, so that the curve driven and the distance
+        // covered are those of a steady frame rate; beyond kMaxFrameSeconds the frame is cut short.
+        const float dt = std::clamp(engine::Time::deltaTime(), 0.0f, kMaxFrameSeconds);
+        const int steps = std::max(1, static_cast<int>(std::ceil(dt / kMaxStepSeconds - 1e-4f)));
+        const float step = dt / static_cast<float>(steps);
+        // The heading turns about the vertical and the vehicle drives level; the ground probe
+        // and the navigation agent then fit it to the slope.
+        const engine::Quaternion goal = math::lookRotation(d, math::kUp);
+        Vector3 facing(t.forward().x, 0, t.forward().z);
+        engine::Quaternion heading =
+            math::sqrMagnitude(facing) > 1e-8f ? math::lookRotation(facing, math::kUp) : goal;
+        Vector3 position = t.position();
+        for (int i = 0; i < steps; ++i) {
+            heading = math::rotateTowards(heading, goal, rotateSpeed * step * kReferenceFrameRate);
+            position += heading * Vector3(0, 0, 1) * currentSpeed * step;
+        }
+        t.setPositionAndRotation(position, math::fromToRotation(math::kUp, t.up()) * heading);
     } else if (wheel) {
         wheel->setEnabled(false);
     }
@@ -77,12 +151,13 @@ void PlayerController::groundProbe() {
             engine::Transform& m = marker->transform();
             m.setPosition({hit.point.x, m.position().y, hit.point.z});
         }
-        t.setRotation(math::fromToRotation(t.up(), hit.normal) * t.rotation());
+        // The side wall of a piece (where a closed piece lies lower) is no slope to stand on.
+        if (hit.normal.y > kSteepestGround) t.setRotation(math::fromToRotation(t.up(), hit.normal) * t.rotation());
         return;
     }
-    // Off the edge: back above the last ground point, pulled back by the probe offset.
-    t.setPosition({prev_Pos.x - forward.x * raycastFrontOffset - 0.2f, prev_Pos.y + 0.5f,
-                   prev_Pos.z - forward.z * raycastFrontOffset - 0.2f});
+    // No ground ahead: this frame's move is taken back, so the vehicle stops at the edge (and
+    // drives on once it has turned toward ground).
+    t.setPosition(beforeMove_);
 }
 
 void PlayerController::onTriggerStay(engine::Collider& other) {

@@ -497,8 +497,11 @@ void LevelWriter::vehicle() {
                                         {"whellRotator", ref(wheelRotator)}});
     s_.at(vehicle_)["components"].back()["enabled"] = false;
     // A closed piece lies kClosedDrop below the open ones: more than the agent may step down, so
-    // the vehicle_ stays on the open pieces, and the water has no ground at all.
-    s_.component(vehicle_, "NavMeshAgent", {{"radius", 0.6}, {"maxDrop", 1.0}, {"height", 1.5}, {"walkableMask", 16384}});
+    // the vehicle stays on the open pieces, and the water has no ground at all.
+    // Its plan on the ground: the 2-unit body with its wheels, from the back to the blade's tip.
+    s_.component(vehicle_, "NavMeshAgent",
+                 {{"radius", 0.6}, {"maxDrop", 1.0}, {"height", 1.5}, {"walkableMask", 16384},
+                 {"footprint", vec(2.2, 0, 4.15)}, {"footprintCenter", vec(0, 0, 0.575)}});
     s_.at(vehicle_)["components"].back()["enabled"] = false;
     s_.component(vehicle_, "PlayerGearController",
                 {{"gears",
@@ -513,9 +516,9 @@ void LevelWriter::views() {
     // the start camera overlooks the whole giant and doubles as the finish view.
     const PieceGeometry first = pieceCentre(d_.startPieces.front());
     const int playCam = s_.object("PlayCam");
-    s_.place(playCam, vec(first.centreX, 16, first.centreZ + 12));
+    s_.place(playCam, vec(first.centreX, 16, first.centreZ + 14));
     s_.component(playCam, "VirtualCamera",
-                 {{"priority", 11}, {"follow", ref(vehicle_)}, {"followOffset", vec(0, 16, 12)}, {"lookAt", ref(vehicle_)},
+                 {{"priority", 11}, {"follow", ref(vehicle_)}, {"followOffset", vec(0, 16, 14)}, {"lookAt", ref(vehicle_)},
                   {"fieldOfView", 55}});
     // The giant's extent above the water; the portrait view's width decides the distance
     // (tan of half the horizontal field of view at 9:16 and 60 degrees vertically: 0.325).

@@ -43,7 +43,8 @@ TEST(InputScript, BadLinesAreNamedWithTheirNumber) {
     for (const Case& c : {
              Case{"move 1 2", "line 2: expected a frame number first"},
              Case{"-3 move 1 2", "line 2: the frame must not be negative"},
-             Case{"4", "line 2: expected move, press, release or wheel after the frame"},
+             Case{"4", "line 2: expected move, press, release, wheel or key after the frame"},
+             Case{"4 key tab", "line 2: expected escape, space, return or f12"},
              Case{"4 jump 1 2", "line 2: unknown event 'jump'"},
              Case{"4 press back 1 2", "line 2: expected left, right or middle"},
              Case{"4 move 1", "line 2: expected the position X Y"},

@@ -23,7 +23,8 @@ struct PlayerRun {
 };
 
 inline PlayerRun runPlayer(const std::string& args) {
-    const std::string command = fmt::format("'{0}' {1} 2>&1", TRIMLANDS_PLAYER, args);
+    // The tests read the developers' log lines.
+    const std::string command = fmt::format("'{0}' --verbose {1} 2>&1", TRIMLANDS_PLAYER, args);
     PlayerRun r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;

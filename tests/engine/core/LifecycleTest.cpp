@@ -65,6 +65,19 @@ TEST_F(LifecycleTest, FixedUpdateRunsPerFixedStepOfScaledTime) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "R.update"), 3);
 }
 
+TEST_F(LifecycleTest, ALongFrameRunsAtMostTheFixedStepCapAndDropsTheBacklog) {
+    createObject("a").addComponent<Recorder>();
+    rt->timeState().fixedDeltaTime = 0.02f;
+    ASSERT_EQ(Time::maximumFixedStepsPerFrame(), 5);
+    frames(1, 0.3f);  // 15 steps' worth
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "R.fixedUpdate"), 5);
+    calls.clear();
+    frames(1, 0.02f);  // the backlog is gone: one step, not eleven
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "R.fixedUpdate"), 1);
+    Time::setMaximumFixedStepsPerFrame(0);
+    EXPECT_EQ(Time::maximumFixedStepsPerFrame(), 1);
+}
+
 TEST_F(LifecycleTest, DeactivationDisablesAndReactivationEnablesWithoutSecondAwakeOrStart) {
     auto& o = createObject("a");
     auto& child = createObject("child");

@@ -57,16 +57,42 @@ TEST_F(NavMeshAgentTest, AtTheEdgeItSlidesAlongAndNeverLeavesTheWalkableArea) {
     frames(1);
     moveBy({0.3f, 0, 0.6f});  // out over the edge at z = 5: only the X part is kept
     testing_support::expectNear(t->position(), {0.3f, 0.06f, 4.2f}, 1e-4f);
-    moveBy({0, 0, 1.0f});  // straight out onto the rock: refused
-    testing_support::expectNear(t->position(), {0.3f, 0.06f, 4.2f}, 1e-4f);
-    EXPECT_EQ(agent->velocity(), Vector3(0));
-    // Within the radius of the edge is not walkable either.
-    moveBy({0, 0, 0.45f});
-    EXPECT_NEAR(t->position().z, 4.2f, 1e-4f);
+    moveBy({0, 0, 1.0f});  // straight out onto the rock: only up to the radius from the edge
+    EXPECT_LE(t->position().z, 4.5f);
+    EXPECT_GT(t->position().z, 4.5f - 1.0f / 32);
+    EXPECT_NEAR(t->position().x, 0.3f, 1e-5f);
+    moveBy({0, 0, 0.2f});  // never past that, however small the step
+    EXPECT_LE(t->position().z, 4.5f);
+    const float atEdge = t->position().z;
 
     agent->setEnabled(false);  // a disabled agent leaves the object alone
     moveBy({0, 0, 3});
-    EXPECT_NEAR(t->position().z, 7.2f, 1e-4f);
+    EXPECT_NEAR(t->position().z, atEdge + 3, 1e-4f);
+}
+
+TEST_F(NavMeshAgentTest, AFootprintKeepsEveryCornerOnTheGroundAndATurnThatWouldNotFitIsUndone) {
+    // A 1 x 3 object whose plan reaches 2 ahead of its origin and 1 behind.
+    agent->radius = 0;
+    agent->footprint = {1, 0, 3};
+    agent->footprintCenter = {0, 0, 0.5f};
+    agent->updateRotation = false;
+    t->setPosition({0, 0, 2});
+    frames(1);
+    for (int i = 0; i < 40; ++i) moveBy({0, 0, 0.1f});  // toward the edge at z = 5
+    EXPECT_LE(t->position().z, 3.0f + 1e-4f);              // its front stops at the edge
+    EXPECT_GT(t->position().z, 3.0f - 0.1f);
+    // Lying along the edge (facing +X), a turn on the spot to face the edge would put its front
+    // 1.5 past it: the turn is undone. A turn that fits stays.
+    t->setRotation(math::euler(0, 90, 0));
+    agent->warp({0, 0, 4.3f});
+    const engine::Quaternion along = t->rotation();
+    t->setRotation(math::euler(0, 0, 0));
+    frames(1);
+    EXPECT_LT(math::angle(t->rotation(), along), 1e-3f);
+    EXPECT_NEAR(t->position().z, 4.3f, 1e-5f);
+    t->setRotation(math::euler(0, -90, 0));
+    frames(1);
+    EXPECT_LT(math::angle(t->rotation(), math::euler(0, -90, 0)), 1e-3f);
 }
 
 TEST_F(NavMeshAgentTest, TheRotationSwitchesDecideWhoOrientsTheObject) {

@@ -51,9 +51,12 @@ TEST_F(HarvestFieldTest, TheVehicleIsHeldWhileATuftIsCutAndTheCutHairEndsUpInThe
             ++cut;
     EXPECT_GE(cut, 2);
 
-    // Stand still and let the thrown pieces land next to the vehicle and be picked up.
+    // Stand still and let the thrown pieces land next to the vehicle and be picked up, until every
+    // piece offered is laid on the carriage (the last ones cut may still be in the air).
     f.release();
     frames(180);
+    for (int i = 0; i < 120 && f.stack->currentCapacity != static_cast<int>(f.stack->stackedHair.size()); ++i)
+        frames(1);
     const auto& blocks = f.stack->stackedHair;
     ASSERT_GE(blocks.size(), 2u);
     EXPECT_EQ(f.stack->currentCapacity, static_cast<int>(blocks.size()));

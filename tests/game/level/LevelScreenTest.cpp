@@ -161,10 +161,11 @@ TEST_F(LevelScreenTest, ThreeFingersOnTheUpperHalfForSixtyFramesTogglesThePanel)
     }
 }
 
-TEST_F(LevelScreenTest, RaisingTheLevelShowsAndSavesIt) {
+TEST_F(LevelScreenTest, RaisingTheLevelShowsItOnThePanelAndTheHudAndSavesIt) {
     data().level = 3;
     engine::findObjectOfType<ControlPanelController>()->increaseLevel(5);
     EXPECT_EQ(object("Panel").getComponent<engine::Text>()->text(), "Level: 8");
+    EXPECT_EQ(object("Title").getComponent<engine::Text>()->text(), "Level 8");  // the HUD at once
     EXPECT_NE(testing_support::readFile(dataDir.path() / "savedata" / "DataSO_0.sdata").find("\"level\":8,"),
               std::string::npos);
 }

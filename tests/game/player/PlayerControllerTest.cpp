@@ -73,18 +73,18 @@ TEST_F(PlayerControllerTest, TurnsAtMostRotateSpeedPerFrameAndDrivesACurve) {
     EXPECT_LT(std::fabs(end.z - start.z), 1.5f);
 }
 
-TEST_F(PlayerControllerTest, TwiceTheFrameRateTurnsTwiceAsFastButCoversTheSameDistance) {
+TEST_F(PlayerControllerTest, TurnAndDistanceDoNotDependOnTheFrameRate) {
     struct Run {
         float turned, distance;
     };
     flatten();
-    auto run = [&](float dt) {
+    auto run = [&](float dt, float seconds) {
         place({0, 0, 6}, 180);
         field.steer({1, 0});  // right on the screen: world -X, a quarter turn away
-        frames(1, dt);
+        frames(1, 1.0f / 60);
         const float y0 = yaw();
         Run r{0, 0};
-        for (int i = 0; i < static_cast<int>(std::lround(0.1f / dt)); ++i) {
+        for (int i = 0; i < static_cast<int>(std::lround(seconds / dt)); ++i) {
             const Vector3 before = vehicle->position();
             frames(1, dt);
             r.distance += math::distance(before, vehicle->position());
@@ -94,11 +94,19 @@ TEST_F(PlayerControllerTest, TwiceTheFrameRateTurnsTwiceAsFastButCoversTheSameDi
         frames(1, dt);
         return r;
     };
-    const Run at60 = run(1.0f / 60), at120 = run(1.0f / 120);
-    EXPECT_NEAR(at60.turned, 6 * player->rotateSpeed, 0.01f);
-    EXPECT_NEAR(at120.turned, 2 * at60.turned, 0.01f);
-    EXPECT_NEAR(at120.distance, at60.distance, 1e-3f);
+    const Run at60 = run(1.0f / 60, 0.1f);
+    EXPECT_NEAR(at60.turned, 6 * player->rotateSpeed, 0.01f);  // rotateSpeed is a 60 Hz frame's turn
     EXPECT_NEAR(at60.distance, player->frontSpeed * 0.1f, 1e-3f);
+    for (const float dt : {1.0f / 120, 1.0f / 20, 1.0f / 10}) {
+        SCOPED_TRACE(dt);
+        const Run r = run(dt, 0.1f);
+        EXPECT_NEAR(r.turned, at60.turned, 0.05f);
+        EXPECT_NEAR(r.distance, at60.distance, 0.02f);  // the chord of a slightly longer arc
+    }
+    // A frame that stalled for a third of a second is no jump: it drives kMaxFrameSeconds at most.
+    const Run stalled = run(1.0f / 3, 1.0f / 3);
+    EXPECT_LE(stalled.distance, player->frontSpeed * PlayerController::kMaxFrameSeconds + 1e-3f);
+    EXPECT_GT(stalled.distance, 0.0f);
 }
 
 TEST_F(PlayerControllerTest, NoInputLeavesTheVehicleWhereItIsAndStopsTheWheel) {
@@ -145,28 +153,23 @@ TEST_F(PlayerControllerTest, TiltsToTheSlopeUnderTheProbeAndStaysOnTheGround) {
     EXPECT_NEAR(vehicle->position().y, below->point.y, 1e-3f);  // the agent keeps it on the ground
 }
 
-TEST_F(PlayerControllerTest, AtTheEdgeItIsPutBackBehindTheLastGroundPoint) {
-    // The field ends at x = -20. Without the agent the put-back is seen as the controller makes it.
+TEST_F(PlayerControllerTest, WithoutGroundAheadTheFramesMoveIsTakenBack) {
+    // The field ends at x = -20. Without the agent the stop is seen as the controller makes it.
     field.vehicle->getComponent<engine::NavMeshAgent>()->setEnabled(false);
     place({-16, 0, 0}, -90);  // facing world -X
     field.steer({1, 0});      // right on the screen: world -X
-    Vector3 lastGround{0};
+    bool stopped = false;
     for (int i = 0; i < 120; ++i) {
-        lastGround = player->prev_Pos;
-        const float xBefore = vehicle->position().x;
+        const Vector3 before = vehicle->position();
         frames(1);
-        if (vehicle->position().x > xBefore) {  // moved back: the probe found nothing
-            const Vector3 f = vehicle->forward();
-            testing_support::expectNear(
-                vehicle->position(),
-                {lastGround.x - f.x * player->raycastFrontOffset - 0.2f, lastGround.y + 0.5f,
-                 lastGround.z - f.z * player->raycastFrontOffset - 0.2f},
-                1e-4f);
-            EXPECT_GT(lastGround.x, -20.01f);
-            return;
-        }
+        const Vector3 now = vehicle->position();
+        // Never pushed back or sideways, never past the point where the probe leaves the ground.
+        EXPECT_LE(now.x, before.x + 1e-5f) << "frame " << i;
+        EXPECT_NEAR(now.z, 0.0f, 1e-4f) << "frame " << i;
+        EXPECT_GT(now.x - player->raycastFrontOffset, -20.0f - player->frontSpeed / 60.0f) << "frame " << i;
+        stopped = stopped || now == before;
     }
-    FAIL() << "the vehicle was never put back";
+    EXPECT_TRUE(stopped) << "the vehicle drove off the edge";
 }
 
 TEST_F(PlayerControllerTest, ABarrierPushesTheVehicleBackUnlessATuftHoldsIt) {

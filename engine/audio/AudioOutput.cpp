@@ -231,6 +231,19 @@ void AudioOutput::sync(AudioSource& s) {
     alSource3f(id, AL_POSITION, rel.x, rel.y, -rel.z);
 }
 
+namespace {
+// Where in its clip a source's time falls: a looping source's time runs on past the clip's end,
+// and a seek past the end is not something every mixer takes (the browser's fails outright).
+float clipOffset(const AudioSource& s) {
+    const AudioClip* c = s.clip.get();
+    const double len = c ? c->length() : 0.0;
+    const double t = std::max(static_cast<double>(s.time()), 0.0);
+    if (len <= 0.0) return 0.0f;
+    // Kept a millisecond inside the clip: the mixer's own idea of its length may round below ours.
+    return static_cast<float>(std::clamp(s.loop ? std::fmod(t, len) : t, 0.0, std::max(len - 1e-3, 0.0)));
+}
+}  // namespace
+
 void AudioOutput::startSource(AudioSource& s) {
     if (kind_ == Kind::Closed) open();
     s.playingClip_ = s.clip.get();
@@ -242,8 +255,10 @@ void AudioOutput::startSource(AudioSource& s) {
     ALint state = 0;
     alGetSourcei(s.alSource_, AL_SOURCE_STATE, &state);
     if (state != AL_PAUSED) {
-        if (state == AL_PLAYING) alSourceStop(s.alSource_);
-        alSourcef(s.alSource_, AL_SEC_OFFSET, static_cast<float>(s.time_));
+        // Back to the clip's start first: a source that played to its end has no buffer left to
+        // seek in, which the browser's mixer does not survive.
+        alSourceRewind(s.alSource_);
+        alSourcef(s.alSource_, AL_SEC_OFFSET, clipOffset(s));
     }
     alSourcePlay(s.alSource_);
 }
@@ -266,7 +281,10 @@ void AudioOutput::pauseSource(AudioSource& s) {
 void AudioOutput::seekSource(AudioSource& s) {
     if (device_ && device_->context && s.alSource_) {
         device_->makeCurrent();
-        alSourcef(s.alSource_, AL_SEC_OFFSET, static_cast<float>(s.time_));
+        ALint state = 0;
+        alGetSourcei(s.alSource_, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED) alSourceRewind(s.alSource_);  // see startSource
+        alSourcef(s.alSource_, AL_SEC_OFFSET, clipOffset(s));
     }
 }
 

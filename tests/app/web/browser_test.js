@@ -172,13 +172,15 @@ async function touch(type, x, y) {
 
 // The desktop player's level-1 colours (tests/app/desktop/WindowTest.cpp).
 const skin = (p) => p.r > 200 && p.g > 150 && p.b > 110 && p.r > p.b + 40;
+const closedSkin = (p) => p.r > 130 && p.r <= 215 && p.r > p.b + 30 && p.g > 90;  // closed pieces, darker
+const bodyTone = (p) => skin(p) || closedSkin(p);
 const water = (p) => p.b > 180 && p.b > p.r + 60;
 const yellow = (p) => p.r > 200 && p.g > 160 && p.b < 90;
 const counterPanel = (p) => p.r < 90 && p.b > p.r + 20;
 // The counter itself: its coin icon left of the digits, and the white digits.
-const coinIcon = (p) => p.r > 240 && p.g > 190 && p.b < 110;
-const digit = (p) => p.r > 220 && p.g > 220 && p.b > 220;
-const counterIcon = (png) => png.count(185, 25, 228, 65, coinIcon);
+const coinIcon = (p) => p.r > 200 && p.g > 150 && p.b < 110 && p.r > p.b + 100;  // the gold coin
+const digit = (p) => p.r > 220 && p.g > 200 && p.b > 90;  // the counter's light digits
+const counterIcon = (png) => png.count(150, 25, 205, 70, coinIcon);
 const counterDigits = (png) => png.count(232, 25, 355, 65, digit);
 
 async function main() {
@@ -205,7 +207,7 @@ async function main() {
   check(s.level === 1 && s.coins === 0, `a fresh profile starts at level 1 with no coins (level ${s.level}, ${s.coins} coins)`);
   const a = await screenshot('web-level1-start.png');
   check(a.width === W && a.height === H, 'the screenshot has the page size');
-  check(a.count(0, 100, W, 570, skin) > 100000, `the body fills the middle (${a.count(0, 100, W, 570, skin)} skin pixels)`);
+  check(a.count(0, 280, W, 850, bodyTone) > 150000, `the giant fills the middle (${a.count(0, 280, W, 850, bodyTone)} skin pixels)`);
   check(a.count(0, 600, W, H, water) > 100000, `water below it (${a.count(0, 600, W, H, water)} water pixels)`);
   check(a.count(240, 25, 300, 65, counterPanel) > 500,
         `the coin counter's panel at the top centre (${a.count(240, 25, 300, 65, counterPanel)} panel pixels)`);
@@ -270,7 +272,7 @@ async function main() {
               '(mean CPU time per frame and mean time between frames while driving, SwiftShader)');
 }
 
-main().catch((e) => { failures.push(String(e.stack || e)); console.log('FAIL ' + (e.stack || e)); })
+main().catch((e) => { failures.push(String(e.stack || e)); console.log('FAIL ' + (e.stack || e)); if (consoleErrors.length) console.log('console errors: ' + consoleErrors.join(' | ')); })
   .finally(async () => {
     try { await send('Browser.close', {}, false); } catch (e) { /* already gone */ }
     if (browser && browser.exitCode === null) {

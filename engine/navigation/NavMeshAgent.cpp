@@ -29,17 +29,43 @@ std::optional<Vector3> NavMeshAgent::groundUnder(const Vector3& position) const 
 bool NavMeshAgent::walkable(const Vector3& from, const Vector3& to, Vector3& ground) const {
     const std::optional<Vector3> g = groundUnder(to);
     if (!g) return false;
+    // Ground `radius` ahead along each axis the move goes along: a whole move and its X or Z part
+    // on its own then come equally close to an edge, so that where a slide along the edge runs
+    // does not depend on which of them got the object there (on the frame's length).
     const Vector3 move = horizontal(to - from);
-    const float length = math::magnitude(move);
-    if (radius > 0 && length > 1e-6f) {
-        const Vector3 ahead = to + move / length * radius;
-        if (!groundUnder(ahead) || obstacleAt(ahead)) return false;
+    if (radius > 0) {
+        for (const Vector3& axis : {Vector3(move.x, 0, 0), Vector3(0, 0, move.z)}) {
+            const float length = math::magnitude(axis);
+            if (length <= 1e-6f) continue;
+            const Vector3 ahead = to + axis / length * radius;
+            if (!groundUnder(ahead) || obstacleAt(ahead)) return false;
+        }
     }
     // Standing clear, the plan must stay clear; standing partly over an edge or in a wall (see
     // constrain), a move must not make that worse, so that the object can get out.
     if (misfits(to, transform().rotation()) > allowedMisfits_) return false;
     ground = *g;
     return true;
+}
+
+float NavMeshAgent::farthest(const Vector3& from, const Vector3& to, Vector3& placed) const {
+    Vector3 ground;
+    if (walkable(from, to, ground)) {
+        placed = {to.x, ground.y + baseOffset, to.z};
+        return 1;
+    }
+    float lo = 0, hi = 1;
+    for (int i = 0; i < 5; ++i) {
+        const float mid = (lo + hi) * 0.5f;
+        const Vector3 c = from + (to - from) * mid;
+        if (walkable(from, c, ground)) {
+            lo = mid;
+            placed = {c.x, ground.y + baseOffset, c.z};
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
 }
 
 bool NavMeshAgent::footprintFits(const Vector3& at, const Quaternion& rotation) const {
@@ -128,34 +154,36 @@ void NavMeshAgent::constrain() {
         lastRotation_ = t.rotation();
         return;
     }
-    // The whole move first; when it leaves the walkable area, its X and Z parts on their own.
-    const Vector3 candidates[3] = {pos, {pos.x, pos.y, last_.z}, {last_.x, pos.y, pos.z}};
-    const int tries = pos.x != last_.x && pos.z != last_.z ? 3 : 1;
+    // The whole move when it stays walkable. Otherwise as far along it as stays walkable (up to
+    // the edge) and from there, when the move is not straight along X or Z, on with the rest of
+    // its X or its Z part (whichever goes farther) as far as that stays walkable, so that the
+    // object slides along the edge instead of stopping dead. Each stop is found to within a 32nd
+    // of the move and the slide starts where the object met the edge, so that the path along an
+    // edge does not depend on how long the frame was.
     Vector3 placed = last_;
     bool moved = false;
-    for (int i = 0; i < tries; ++i) {
-        const Vector3& c = candidates[i];
-        Vector3 ground;
-        if (walkable(last_, c, ground)) {
-            placed = {c.x, ground.y + baseOffset, c.z};
-            moved = true;
-            break;
-        }
-    }
-    if (!moved) {
-        // Up to the edge: the longest part of the whole move that stays walkable (to within a
-        // 32nd of the move), so that where the object stops does not depend on the frame's length.
-        float lo = 0, hi = 1;
-        for (int i = 0; i < 5; ++i) {
-            const float mid = (lo + hi) * 0.5f;
-            Vector3 ground;
-            const Vector3 c = last_ + (pos - last_) * mid;
-            if (walkable(last_, c, ground)) {
-                lo = mid;
-                placed = {c.x, ground.y + baseOffset, c.z};
+    Vector3 ground;
+    if (walkable(last_, pos, ground)) {
+        placed = {pos.x, ground.y + baseOffset, pos.z};
+        moved = true;
+    } else {
+        const float reached = farthest(last_, pos, placed);
+        moved = reached > 0;
+        if (pos.x != last_.x && pos.z != last_.z) {
+            const Vector3 rest = (pos - last_) * (1.0f - reached);
+            Vector3 slid = placed;
+            float best = 0;
+            for (const Vector3& part : {Vector3(rest.x, 0, 0), Vector3(0, 0, rest.z)}) {
+                Vector3 to = placed;
+                const float length = farthest(placed, placed + part, to) * math::magnitude(part);
+                if (length > best + 1e-6f) {
+                    best = length;
+                    slid = to;
+                }
+            }
+            if (best > 0) {
+                placed = slid;
                 moved = true;
-            } else {
-                hi = mid;
             }
         }
     }

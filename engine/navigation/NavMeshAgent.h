@@ -6,14 +6,17 @@
 // After the frame's updates (lateUpdate) the agent looks at where its object was moved to:
 //  - ground found under the new position, no higher than `height` above it and no deeper than
 //    `maxDrop` below it: the object is placed on it (its Y becomes ground + `baseOffset`);
-//  - no such ground: the horizontal move is undone as far as needed, trying the X and the Z part
-//    of the move on their own first, so the object slides along the edge of the walkable area
-//    instead of stopping dead; when neither part is walkable it goes as far along the move as
-//    stays walkable, and stays where it was when none of it does.
-// A move counts as walkable when there is ground under the new centre and under the point
-// `radius` further along the move, and, with a `footprint`, under the four corners of that
-// rectangle at the object's new place and orientation (within `footprintDrop` below): then
-// nothing of the object hangs over the edge of the walkable ground. When even the old place does not fit the object's new orientation, the object backs off
+//  - no such ground: the object goes as far along the move as stays walkable (up to the edge) and
+//    from there on with the rest of the move's X or Z part, whichever goes farther (again as far
+//    as stays walkable), so it slides along the edge of the walkable area instead of stopping
+//    dead; it stays where it was when none of it is walkable. Each stop is found to within a
+//    32nd of the move and a slide starts where the object met the edge, so the path along an
+//    edge does not depend on the frame's length.
+// A move counts as walkable when there is ground under the new centre and under the points
+// `radius` further along X and along Z in the directions the move goes (so a whole move and its
+// X or Z part alone come equally close to an edge), and, with a `footprint`, under the four
+// corners of that rectangle at the object's new place and orientation (within `footprintDrop`
+// below): then nothing of the object hangs over the edge of the walkable ground. When even the old place does not fit the object's new orientation, the object backs off
 // by up to the length of its move and turns only as far as fits; when no turn fits at all, a turn
 // that only swings a corner into a wall is let through. When the place it stands on does not fit
 // its plan (a corner in a wall, ground gone from under it), a move may not make that worse, so
@@ -77,6 +80,9 @@ public:
 
 private:
     [[nodiscard]] bool walkable(const Vector3& from, const Vector3& to, Vector3& ground) const;
+    // How far along from -> to (0..1, to within a 32nd) the move stays walkable; `placed` is
+    // then the point reached, on the ground (unchanged when none of it is walkable).
+    [[nodiscard]] float farthest(const Vector3& from, const Vector3& to, Vector3& placed) const;
     [[nodiscard]] bool footprintFits(const Vector3& at, const Quaternion& rotation) const;
     // How badly the plan at this pose fits: 16 per corner over no ground, 1 per plan point in a
     // wall (walls left out without `wallsCount`). 0: it fits.

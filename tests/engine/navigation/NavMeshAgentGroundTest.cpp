@@ -1,6 +1,6 @@
 // Where the agent stands: its height above the ground and whether it is on the ground, for a
-// warp, the first frame, a refused move and a frame without a move. A 10 x 10 ramp (layer 14)
-// rising 0.2 per unit along X.
+// warp, the first frame, a move stopped at an edge, a refused move and a frame without a move. A
+// 10 x 10 ramp (layer 14) rising 0.2 per unit along X.
 
 #include "engine/navigation/NavMeshAgent.h"
 
@@ -52,9 +52,17 @@ TEST_F(NavMeshAgentGroundTest, StandingStillOrRefusedAMoveItStaysOnTheGround) {
     ASSERT_TRUE(agent.isOnNavMesh());
     frames(3);  // no move
     EXPECT_TRUE(agent.isOnNavMesh());
-    t.setPosition(t.position() + Vector3(0, 0, 2));  // straight off the edge at z = 5: refused
+    // Straight off the edge at z = 5: it stops at the edge (its radius short of it), on the ground.
+    t.setPosition(t.position() + Vector3(0, 0, 2));
     frames(1);
-    EXPECT_NEAR(t.position().z, 4.2f, 1e-4f);
+    const float edge = t.position().z;
+    EXPECT_GT(edge, 4.2f + 1e-3f);
+    EXPECT_LE(edge, 4.5f + 1e-4f);
+    EXPECT_TRUE(agent.isOnNavMesh());
+    // On at the edge: none of the move fits, so it is refused, and the agent is still on the ground.
+    t.setPosition(t.position() + Vector3(0, 0, 2));
+    frames(1);
+    EXPECT_NEAR(t.position().z, edge, 1e-4f);
     EXPECT_TRUE(agent.isOnNavMesh());
 
     // Warped off the ground: not on it, and a frame without a move does not change that.

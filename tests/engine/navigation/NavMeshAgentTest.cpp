@@ -55,8 +55,13 @@ TEST_F(NavMeshAgentTest, MovesOnTheWalkableGroundFollowItsHeight) {
 TEST_F(NavMeshAgentTest, AtTheEdgeItSlidesAlongAndNeverLeavesTheWalkableArea) {
     t->setPosition({0, 0, 4.2f});
     frames(1);
-    moveBy({0.3f, 0, 0.6f});  // out over the edge at z = 5: only the X part is kept
-    testing_support::expectNear(t->position(), {0.3f, 0.06f, 4.2f}, 1e-4f);
+    // Out over the edge at z = 5: up to the edge (the radius short of it), then all of the X part,
+    // as a run of short steps would.
+    moveBy({0.3f, 0, 0.6f});
+    EXPECT_NEAR(t->position().x, 0.3f, 1e-4f);
+    EXPECT_NEAR(t->position().y, 0.06f, 1e-4f);
+    EXPECT_LE(t->position().z, 4.5f + 1e-4f);
+    EXPECT_GT(t->position().z, 4.5f - 0.6f / 32);
     moveBy({0, 0, 1.0f});  // straight out onto the rock: only up to the radius from the edge
     EXPECT_LE(t->position().z, 4.5f);
     EXPECT_GT(t->position().z, 4.5f - 1.0f / 32);

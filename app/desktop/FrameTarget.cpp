@@ -62,15 +62,7 @@ bool FrameTarget::make(int width, int height, int samples) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
         ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        if (!ok) {
-            release();
-            return false;
-        }
-        offscreen_ = true;
-        samples_ = samples;
-        return true;
+        return finish(ok, samples);
     }
     const GLenum target = GL_TEXTURE_2D;
 #else
@@ -101,10 +93,14 @@ bool FrameTarget::make(int width, int height, int samples) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return finish(ok, samples);
+}
+
+bool FrameTarget::finish(bool complete, int samples) {
     // Errors of a refused format must not linger for later checks.
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (!ok) {
+    if (!complete) {
         release();
         return false;
     }

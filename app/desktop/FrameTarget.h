@@ -36,6 +36,8 @@ public:
 
 private:
     bool make(int width, int height, int samples);
+    // The end of `make`: keeps the target when its framebuffer is complete, else lets it go.
+    bool finish(bool complete, int samples);
     void release();
 
     int wanted_;

@@ -10,7 +10,6 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataDir.h"
-#include "engine/platform/InputRecording.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Screen.h"
 

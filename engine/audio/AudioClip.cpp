@@ -76,13 +76,10 @@ AudioClip* AudioClip::load(std::string_view resourcePath) {
 namespace {
 
 std::uint32_t le32(const std::string& b, size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+    return clipdecode::le32(reinterpret_cast<const unsigned char*>(b.data() + at));
 }
 std::uint16_t le16(const std::string& b, size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    return clipdecode::le16(reinterpret_cast<const unsigned char*>(b.data() + at));
 }
 
 // A WAV file's own word on its layout, checked before the decoder sees it: the decoder would

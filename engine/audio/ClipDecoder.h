@@ -3,6 +3,7 @@
 // headless builds decode with libsndfile (WAV, OGG/Vorbis, FLAC); the browser build, which has no
 // libsndfile, with our own WAV reader and stb_vorbis (WAV and OGG/Vorbis).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ struct Decoded {
     int channels = 0;
     int frequency = 0;
 };
+
+// Little-endian fields of RIFF/WAVE headers; `p` must have 4 (or 2) readable bytes.
+inline std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+inline std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 // Longest clip decoded: ten minutes (of at most 48,000 frames a second, however high the rate). A
 // clip longer than that is no sound effect or tune of ours and would only tie up memory.

@@ -11,12 +11,6 @@ namespace engine::clipdecode {
 
 namespace {
 
-std::uint32_t le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
 // RIFF/WAVE: integer PCM of 8, 16, 24 or 32 bits, or 32-bit float (also inside WAVE_FORMAT_EXTENSIBLE).
 bool readWav(const std::string& bytes, Decoded& out, std::string& error) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());

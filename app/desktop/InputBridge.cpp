@@ -84,7 +84,7 @@ const char* InputBridge::helpText() {
     return "Input: the left mouse button is the first finger; a touch screen gives further fingers.\n"
            "  The right and middle buttons and the wheel reach the game as they are (a MouseDragOrbit\n"
            "  turns its view with the right button, pans with the middle one, zooms with the wheel).\n"
-           "  Escape   the back action (the phone's back button)\n"
+           "  Escape   the pause panel: resume, sound on or off, save and quit\n"
            "  hold 3   three fingers in the upper half of the screen (held about a second, it opens\n"
            "           the developer panel)\n"
            "  hold 2   a second finger opposite the mouse across the screen centre (move the mouse\n"

@@ -117,6 +117,7 @@ PlayerSession::PlayerSession(const Options& options, ConsoleLines& console, Wind
             if (engine::Time::frameCount() > 2) ++levelChanges_;
         });
     rt_.onLoadError = [this](const std::string& m) { loadError_ = m; };
+    loadsToken_ = rt_.addSceneLoadedListener([this](engine::Scene&, engine::LoadSceneMode) { ++sceneLoads_; });
 }
 
 PlayerSession::~PlayerSession() = default;
@@ -216,9 +217,11 @@ double PlayerSession::tick(long long f, float dt) {
     drawThisFrame_ = o_.drawEvery <= 1 || f % o_.drawEvery == 0 || (frames_ > 0 && f + 1 == frames_) ||
                      shots_.needsDraw(f);
     rt_.tick(dt);
-    // The first scene loads at the end of the first frame, after that frame was drawn: draw it
-    // again, so that the first frame shown already holds the scene.
-    if (drewWithoutScene_ && !rt_.scenes().empty() && !rt_.hasQuit()) draw();
+    // Scenes load at the end of a frame, after it was drawn (the first scene at the end of the
+    // first frame): the frame is drawn again, so that what is shown is the scene the game now runs,
+    // not the one it left (the first frame's empty view, or a level scene emptied for the saved
+    // level's).
+    if (drawnLoads_ != sceneLoads_ && !rt_.scenes().empty() && !rt_.hasQuit()) draw();
     if (f == 0 && loadError_.empty() && !rt_.hasQuit() && engine::Camera::allCamerasCount() == 0) warnWithoutCamera();
     return millisecondsSince(tickStart);
 }
@@ -260,6 +263,7 @@ int PlayerSession::finish() {
     rr_.stop(engine::Time::frameCount());
     if (!rt_.hasQuit()) rt_.quit();
     if (loadedToken_) rt_.removeSceneLoadedListener(loadedToken_);
+    rt_.removeSceneLoadedListener(loadsToken_);
     if (!rr_.save("Desktop")) status_ = 1;
     rt_.module<RenderModule>().setDraw({});
     if (o_.stats && totals_.frames() == 0) engine::Log::info("[Desktop] too few frames for statistics");
@@ -285,7 +289,7 @@ void PlayerSession::updateGeometry() {
 void PlayerSession::draw() {
     if (!drawThisFrame_) return;
     const auto start = SteadyClock::now();
-    drewWithoutScene_ = rt_.scenes().empty();
+    drawnLoads_ = sceneLoads_;
     engine::RenderWorld& world = engine::RenderWorld::current();
     engine::RenderStats& stats = world.stats();
     stats.begin(engine::Time::frameCount());

@@ -99,8 +99,9 @@ private:
     int drawW_ = 0, drawH_ = 0;
 
     double renderMs_ = 0;
-    bool drewWithoutScene_ = false;
     bool drawThisFrame_ = true;
+    // Scene loads so far, and as many as there had been when the frame was last drawn.
+    int sceneLoads_ = 0, drawnLoads_ = 0, loadsToken_ = 0;
 
     std::set<engine::InstanceId> loggedButtons_;
     int loadedToken_ = 0;

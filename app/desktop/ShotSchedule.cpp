@@ -52,9 +52,11 @@ bool ShotSchedule::needsDraw(long long frame) const {
     return false;
 }
 
-bool ShotSchedule::shoot(const std::filesystem::path& file, int drawW, int drawH) const {
+bool ShotSchedule::shoot(const std::filesystem::path& file, int drawW, int drawH, bool forThePlayer) const {
     const std::string error = writePng(file, captureFrame(drawW, drawH));
-    if (error.empty())
+    if (error.empty() && forThePlayer)  // a plain line: the player pressed the key and looks for the file
+        engine::Log::infoFormat("Screenshot saved as {0}", std::filesystem::absolute(file).string());
+    else if (error.empty())
         engine::Log::infoFormat("[Desktop] screenshot written to {0}", file.string());
     else
         engine::Log::errorFormat("[Desktop] screenshot failed: {0}", error);
@@ -64,7 +66,7 @@ bool ShotSchedule::shoot(const std::filesystem::path& file, int drawW, int drawH
 bool ShotSchedule::shootDue(long long frame, int drawW, int drawH) {
     bool ok = true;
     if (keyPressed_) {
-        shoot(nextScreenshotName(std::filesystem::current_path()), drawW, drawH);  // a failure is logged only
+        shoot(nextScreenshotName(std::filesystem::current_path()), drawW, drawH, true);  // a failure is logged only
         keyPressed_ = false;
     }
     for (const auto& [at, file] : options_.screenshotsAt)

@@ -34,7 +34,7 @@ public:
 
 private:
     enum class When { Waiting, ShootNext, Done };
-    bool shoot(const std::filesystem::path& file, int drawW, int drawH) const;
+    bool shoot(const std::filesystem::path& file, int drawW, int drawH, bool forThePlayer = false) const;
 
     const Options& options_;
     std::vector<When> when_;  // per --screenshot-when

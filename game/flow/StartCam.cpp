@@ -4,6 +4,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/vcam/CameraBrain.h"
 #include "engine/vcam/VirtualCamera.h"
@@ -34,6 +36,17 @@ engine::CameraBrain* StartCam::mainBrain() {
 }
 
 engine::VirtualCamera* StartCam::virtualCamera() const { return getComponent<engine::VirtualCamera>(); }
+
+void StartCam::awake() {
+    const engine::VirtualCamera* vcam = virtualCamera();
+    engine::CameraBrain* brain = mainBrain();
+    if (!vcam || !brain) return;
+    // What the brain's first step will show (it cuts to the first camera it shows), shown already
+    // on the frames before it: otherwise they show the main camera's own placement.
+    const engine::CameraPose pose = vcam->pose();
+    brain->transform().setPositionAndRotation(pose.position, pose.rotation);
+    if (auto* camera = brain->getComponent<engine::Camera>()) camera->fieldOfView = pose.fieldOfView;
+}
 
 void StartCam::initialize() {
     engine::VirtualCamera* vcam = virtualCamera();

@@ -2,7 +2,8 @@
 // The level's opening camera. initialize() raises the virtual camera on this object to 13 so the
 // start view wins, sets the main camera's blend to 3 s, drops the priority to 9 after one real
 // second (the play view, 10..12, then takes over with a 3 s sweep) and broadcasts START_GAME with
-// this component as payload once the blend time has passed in game time.
+// this component as payload once the blend time has passed in game time. The main camera opens on
+// this view: the frame a level's scene loads on is drawn before the camera brain's first step.
 
 #include "engine/core/Component.h"
 
@@ -19,6 +20,9 @@ public:
     static constexpr int kPlayPriority = 9;
     static constexpr float kBlendSeconds = 3.0f;
     static constexpr float kHoldRealSeconds = 1.0f;
+
+    // Puts the main camera at this object's view (position, rotation, field of view).
+    void awake() override;
 
     // Once per level start (GameManager's start step). Without a virtual camera on this object
     // the view is left alone, but START_GAME still comes, so the level can be played.

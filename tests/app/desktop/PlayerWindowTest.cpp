@@ -1,6 +1,8 @@
-// The window player as a person meets it: Escape's pause panel, a save that could not be read,
-// a window asked larger than the screen, and scripted runs that repeat exactly.
+// The window player as a person meets it: a level's first frames, Escape's pause panel, a save
+// that could not be read, a window asked larger than the screen, and scripted runs that repeat
+// exactly.
 
+#include "framework/persistence/SaveFileFormat.h"
 #include "tests/app/desktop/PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,49 @@ bool panelShown(const Png& png) {
 long long framesRun(const std::string& output) {
     const size_t at = output.find("[Desktop] ran ");
     return at == std::string::npos ? -1 : std::stoll(output.substr(at + 14));
+}
+
+// The shares of a picture's pixels that are water (blue) and the giant's skin (red well over blue).
+struct Shares {
+    double water = 0, skin = 0;
+};
+Shares sharesOf(const Png& png) {
+    const double all = static_cast<double>(png.width) * png.height;
+    Shares s;
+    s.water = png.count(0, 0, png.width, png.height, [](Png::Pixel p) { return p.b > p.r + 40 && p.b > p.g; }) / all;
+    s.skin = png.count(0, 0, png.width, png.height, [](Png::Pixel p) { return p.r > p.b + 30 && p.r >= p.g; }) / all;
+    return s;
+}
+
+// The level opens on its overview from its first frame: never a close-up that one colour fills,
+// never an empty frame while the saved level's scene replaces the first one.
+TEST(PlayerWindow, ALevelsFirstFramesShowTheGiantInItsWater) {
+    const std::filesystem::path kept = std::filesystem::path(TRIMLANDS_ARTEFACTS) / "first-frames";
+    constexpr int kFrames = 10;
+    for (const int level : {1, 3}) {
+        SCOPED_TRACE(fmt::format("level {0}", level));
+        TempDir dir;
+        if (level > 1)  // a save at that level: the build list's first scene hands over to it
+            dir.write("data/savedata/DataSO_0.sdata",
+                      Telvo::SaveFileFormat::encode(fmt::format(R"({{"level":{0},"version":0}})", level)));
+        const std::filesystem::path shots = kept / fmt::format("level-{0}", level);
+        std::filesystem::create_directories(shots);
+        std::string args = fmt::format("--frames {0}", kFrames);
+        for (int f = 0; f < kFrames; ++f)
+            args += fmt::format(" --screenshot-at {0}:'{1}'", f, (shots / fmt::format("{0}.png", f)).string());
+        const PlayerRun run = runPlayer(levelArgs(dir, args));
+        ASSERT_EQ(run.status, 0) << run.output;
+        if (level > 1) {
+            EXPECT_NE(run.output.find("switching to the saved level's scene"), std::string::npos) << run.output;
+        }
+        for (int f = 0; f < kFrames; ++f) {
+            const Png png = loadPng(shots / fmt::format("{0}.png", f));
+            ASSERT_EQ(png.width, 540) << "frame " << f;
+            const Shares s = sharesOf(png);
+            EXPECT_GT(s.water, 0.2) << "frame " << f << ": too little water (skin " << s.skin << ")";
+            EXPECT_GT(s.skin, 0.2) << "frame " << f << ": too little of the giant (water " << s.water << ")";
+        }
+    }
 }
 
 TEST(PlayerWindow, EscapeOpensThePausePanelWhoseQuitEndsTheRunThroughTheQuitPath) {
@@ -81,6 +126,27 @@ TEST(PlayerWindow, ASaveThatCannotBeReadIsToldOnScreenOnceWithWhereTheOldFileIsK
     // Plain lines only: no developers' tags.
     EXPECT_EQ(output.find("[Database"), std::string::npos) << output;
     EXPECT_NE(output.find("Your progress is saved in " + (dir.path() / "data").string()), std::string::npos) << output;
+}
+
+TEST(PlayerWindow, F12SavesAScreenshotInTheWorkingFolderAndTellsThePlayerWhere) {
+    TempDir dir;
+    const auto script = dir.write("f12.txt", "5 key f12\n");
+    // Without --verbose, from the test's folder: what a player sees on the console.
+    const std::string command =
+        fmt::format("cd '{0}' && '{1}' {2} 2>&1", dir.path().string(), TRIMLANDS_PLAYER,
+                    levelArgs(dir, fmt::format("--frames 10 --input-script '{0}'", script.string())));
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::array<char, 4096> buf{};
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), pipe)) > 0;) output.append(buf.data(), n);
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    std::vector<std::filesystem::path> shots;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".png") shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u) << output;
+    EXPECT_EQ(loadPng(shots[0]).width, 540);
+    EXPECT_NE(output.find("Screenshot saved as " + shots[0].string()), std::string::npos) << output;
 }
 
 TEST(PlayerWindow, AWindowAskedLargerThanTheScreenIsTheLargestOfItsShapeThatFits) {

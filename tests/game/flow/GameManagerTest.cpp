@@ -1,6 +1,9 @@
 #include "engine/assets/Scenes.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/vcam/CameraBrain.h"
 #include "engine/vcam/VirtualCamera.h"
 #include "framework/core/Dispatcher.h"
@@ -21,7 +24,7 @@ namespace game_manager_test {
 const char* kLevel = R"({"objects":[
   {"id":1,"name":"Dispatcher","components":[{"type":"Dispatcher","id":2}]},
   {"id":3,"name":"Main Camera","tag":"MainCamera","components":[{"type":"Camera","id":4},{"type":"CameraBrain","id":5}]},
-  {"id":6,"name":"StartCam","position":[0,30,30],"components":[{"type":"VirtualCamera","id":7,"fields":{"priority":9}},{"type":"StartCam","id":8}]},
+  {"id":6,"name":"StartCam","position":[0,30,30],"rotation":[62,180,0],"components":[{"type":"VirtualCamera","id":7,"fields":{"priority":9,"fieldOfView":48}},{"type":"StartCam","id":8}]},
   {"id":9,"name":"PlayCam","components":[{"type":"VirtualCamera","id":10,"fields":{"priority":11}}]},
   {"id":11,"name":"GameManager","components":[{"type":"GameManager","id":12}]}
 ]})";
@@ -69,6 +72,16 @@ TEST_F(GameManagerTest, StartSequenceRaisesDropsAndStartsTheGameOnce) {
     frames(300);
     EXPECT_EQ(checks.payloads.size(), 1u);
     EXPECT_EQ(gm->gamesStarted(), 1);
+}
+
+TEST_F(GameManagerTest, TheMainCameraShowsTheStartViewBeforeTheBrainsFirstStep) {
+    load();  // awoken, not started: the frame the scene loads on is drawn from here
+    const engine::SceneObject* main = engine::Runtime::current().findWithTag("MainCamera");
+    ASSERT_NE(main, nullptr);
+    const engine::Transform& view = startVcam().transform();
+    EXPECT_LT(engine::math::distance(main->transform().position(), view.position()), 1e-4f);
+    EXPECT_LT(engine::math::angle(main->transform().rotation(), view.rotation()), 0.01f);
+    EXPECT_FLOAT_EQ(main->getComponent<engine::Camera>()->fieldOfView, 48.0f);
 }
 
 TEST_F(GameManagerTest, PausedGameDropsThePriorityInRealTimeButWaitsToStart) {

@@ -354,7 +354,7 @@ int run(const Options& o) {
         }
         TextureCache textures(o.assetsDir);
         QuadBatch quads;
-        SceneRenderer sceneRenderer(textures, *text, quads, o.samples);
+        SceneRenderer sceneRenderer(textures, *text, quads, RenderLook::forContext(o.renderQuality, o.samples));
         GpuTimer gpuTimer;
         UiRenderer uiRenderer(textures, *text, quads);
 

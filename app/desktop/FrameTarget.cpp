@@ -17,9 +17,14 @@ FrameTarget::FrameTarget(int samples, bool edgeFilter) : wanted_(std::max(sample
     // GLSL ES 3.00 has no multisampled samplers: there the samples are resolved by a blit.
     if (!gl::kEs)
         resolve_ = std::make_unique<GlProgram>("resolve", shaders::presentVertex(), shaders::presentFragment(true));
-    copy_ = std::make_unique<GlProgram>("present", shaders::presentVertex(), shaders::presentFragment(false));
+#if !TRIMLANDS_GLES
+    displayReads_ = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
+#endif
+    copy_ = std::make_unique<GlProgram>("present", shaders::presentVertex(),
+                                        shaders::presentFragment(false, displayReads_));
     if (edgeFilter && wanted_ == 1)
-        filter_ = std::make_unique<GlProgram>("edge filter", shaders::presentVertex(), shaders::edgeFilterFragment());
+        filter_ = std::make_unique<GlProgram>("edge filter", shaders::presentVertex(),
+                                              shaders::edgeFilterFragment(displayReads_));
 }
 
 FrameTarget::~FrameTarget() {
@@ -84,6 +89,9 @@ bool FrameTarget::make(int width, int height, int samples) {
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#if !TRIMLANDS_GLES
+        if (displayReads_) glTexParameteri(target, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+#endif
     }
     glBindTexture(target, 0);
     glGenRenderbuffers(1, &depth_);

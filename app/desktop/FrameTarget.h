@@ -57,6 +57,9 @@ private:
     // blits into color_ (behind resolveFbo_) first.
     unsigned int msColor_ = 0, resolveFbo_ = 0;
     std::unique_ptr<GlProgram> resolve_, copy_, filter_;
+    // One sample per pixel is read back undecoded (display values as stored): no conversion per
+    // pixel. Where the driver can (desktop OpenGL with sRGB decode control).
+    bool displayReads_ = false;
 };
 
 }  // namespace desktop

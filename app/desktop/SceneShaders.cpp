@@ -279,6 +279,10 @@ void main() {
     vec3 sum = vec3(0.0);
     for (int i = 0; i < uSamples; ++i) sum += texelFetch(uColor, p, i).rgb;  // decoded to linear
     vec3 rgb = sum / float(uSamples);
+#elif DISPLAY_READS
+    vec3 rgb = texelFetch(uColor, p, 0).rgb;
+    fragColor = vec4(rgb, 1.0);
+    return;
 #else
     vec3 rgb = texelFetch(uColor, p, 0).rgb;
 #endif
@@ -296,7 +300,13 @@ constexpr const char* kEdgeFilterFragment = R"(
 uniform sampler2D uColor;
 uniform vec2 uTexel;             // 1 / buffer size
 out vec4 fragColor;
+#if DISPLAY_READS
+float brightness(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#define OUT(c) (c)
+#else
 float brightness(vec3 c) { return sqrt(dot(c, vec3(0.299, 0.587, 0.114))); }
+#define OUT(c) toDisplay(c)
+#endif
 vec3 at(vec2 uv) { return textureLod(uColor, uv, 0.0).rgb; }
 void main() {
     vec2 uv = gl_FragCoord.xy * uTexel;
@@ -309,7 +319,7 @@ void main() {
     float lo = min(lc, min(min(l00, l10), min(l01, l11)));
     float hi = max(lc, max(max(l00, l10), max(l01, l11)));
     if (hi - lo < max(0.05, hi * 0.125)) {
-        fragColor = vec4(toDisplay(centre), 1.0);
+        fragColor = vec4(OUT(centre), 1.0);
         return;
     }
     vec2 gradient = vec2((l10 + l11) - (l00 + l01), (l01 + l11) - (l00 + l10));
@@ -320,7 +330,7 @@ void main() {
     vec3 near = 0.5 * (at(uv - along / 6.0) + at(uv + along / 6.0));
     vec3 far = 0.5 * near + 0.25 * (at(uv - along * 0.5) + at(uv + along * 0.5));
     float lf = brightness(far);
-    fragColor = vec4(toDisplay(lf < lo || lf > hi ? near : far), 1.0);
+    fragColor = vec4(OUT(lf < lo || lf > hi ? near : far), 1.0);
 }
 )";
 
@@ -355,9 +365,13 @@ std::string shadowFragment() { return std::string(kVersion) + kShadowFragment; }
 std::string skyVertex() { return std::string(kVersion) + kSkyVertex; }
 std::string skyFragment() { return join(kSkyFragment); }
 std::string presentVertex() { return std::string(kVersion) + kPresentVertex; }
-std::string edgeFilterFragment() { return join(kEdgeFilterFragment); }
-std::string presentFragment(bool multisampled) {
-    return std::string(kVersion) + (multisampled ? "#define MULTISAMPLED\n" : "") + kCommon + kPresentFragment;
+std::string edgeFilterFragment(bool displayReads) {
+    return std::string(kVersion) + "#define DISPLAY_READS " + (displayReads ? "1\n" : "0\n") + kCommon +
+           kEdgeFilterFragment;
+}
+std::string presentFragment(bool multisampled, bool displayReads) {
+    return std::string(kVersion) + (multisampled ? "#define MULTISAMPLED\n" : "") + "#define DISPLAY_READS " +
+           (displayReads && !multisampled ? "1\n" : "0\n") + kCommon + kPresentFragment;
 }
 
 }  // namespace desktop::shaders

@@ -32,10 +32,11 @@ constexpr int kAll = 511;
 [[nodiscard]] std::string skyVertex();
 [[nodiscard]] std::string skyFragment();
 // A triangle over the viewport that writes the scene buffer's linear light as display values,
-// averaging its samples when `multisampled`.
+// averaging its samples when `multisampled`. `displayReads`: the buffer is read without decoding
+// (its stored display values), so one sample per pixel is copied as it is.
 [[nodiscard]] std::string presentVertex();
-[[nodiscard]] std::string presentFragment(bool multisampled);
+[[nodiscard]] std::string presentFragment(bool multisampled, bool displayReads = false);
 // The same with the edge filter over a buffer of one sample per pixel (see FrameTarget).
-[[nodiscard]] std::string edgeFilterFragment();
+[[nodiscard]] std::string edgeFilterFragment(bool displayReads = false);
 
 }  // namespace desktop::shaders

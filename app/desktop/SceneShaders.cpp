@@ -272,21 +272,23 @@ uniform sampler2DMS uColor;
 uniform sampler2D uColor;
 #endif
 uniform int uSamples;
+uniform vec2 uTexel;
 out vec4 fragColor;
 void main() {
+#if DISPLAY_READS
+    // Copied as stored, through the sampler (texelFetch would decode whatever the sampler says).
+    fragColor = vec4(textureLod(uColor, gl_FragCoord.xy * uTexel, 0.0).rgb, 1.0);
+#else
     ivec2 p = ivec2(gl_FragCoord.xy);
 #ifdef MULTISAMPLED
     vec3 sum = vec3(0.0);
     for (int i = 0; i < uSamples; ++i) sum += texelFetch(uColor, p, i).rgb;  // decoded to linear
     vec3 rgb = sum / float(uSamples);
-#elif DISPLAY_READS
-    vec3 rgb = texelFetch(uColor, p, 0).rgb;
-    fragColor = vec4(rgb, 1.0);
-    return;
 #else
     vec3 rgb = texelFetch(uColor, p, 0).rgb;
 #endif
     fragColor = vec4(toDisplay(rgb), 1.0);
+#endif
 }
 )";
 

@@ -64,12 +64,13 @@ struct Compared {
     desktop::RenderLook look;
 };
 const Compared kLooks[] = {
-    {"msaa4_4taps", {desktop::AntiAliasing::Msaa4, 4}},
-    {"msaa4_1tap", {desktop::AntiAliasing::Msaa4, 1}},
-    {"msaa2_1tap", {desktop::AntiAliasing::Msaa2, 1}},
-    {"edge_filter_1tap", {desktop::AntiAliasing::EdgeFilter, 1}},
-    {"edge_filter_4taps", {desktop::AntiAliasing::EdgeFilter, 4}},
-    {"no_aa_1tap", {desktop::AntiAliasing::None, 1}},
+    {"msaa4_4taps", {desktop::AntiAliasing::Msaa4, 4, 1024}},
+    {"msaa4_1tap", {desktop::AntiAliasing::Msaa4, 1, 1024}},
+    {"msaa2_1tap", {desktop::AntiAliasing::Msaa2, 1, 1024}},
+    {"edge_filter_1tap", {desktop::AntiAliasing::EdgeFilter, 1, 1024}},
+    {"edge_filter_4taps", {desktop::AntiAliasing::EdgeFilter, 4, 1024}},
+    {"edge_filter_1tap_512", {desktop::AntiAliasing::EdgeFilter, 1, 512}},
+    {"no_aa_1tap", {desktop::AntiAliasing::None, 1, 1024}},
 };
 constexpr int kChosen = -1;  // the look index of the context's own choice
 

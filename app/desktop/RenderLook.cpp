@@ -47,7 +47,9 @@ std::string RenderLook::describe() const {
             aa = "the edge filter";
             break;
     }
-    return aa + ", " + std::to_string(softShadowTaps) + (softShadowTaps == 1 ? " shadow tap" : " shadow taps");
+    std::string s = aa + ", " + std::to_string(softShadowTaps) + (softShadowTaps == 1 ? " shadow tap" : " shadow taps");
+    if (shadowMapSize != RenderLook{}.shadowMapSize) s += " on a " + std::to_string(shadowMapSize) + " map";
+    return s;
 }
 
 RenderLook RenderLook::withSamples(int samples) {

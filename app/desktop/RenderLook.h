@@ -27,6 +27,8 @@ struct RenderLook {
     // Bilinear shadow-map comparisons per lookup of a light with soft shadows (1 or 4); hard
     // shadows always take one.
     int softShadowTaps = 4;
+    // Texels along a side of the (square) shadow map.
+    int shadowMapSize = 1024;
 
     // Samples per pixel of the scene buffer (1 without multisampling).
     [[nodiscard]] int samples() const noexcept;
@@ -36,7 +38,7 @@ struct RenderLook {
     // 4x multisampling, four shadow taps.
     [[nodiscard]] static RenderLook full() { return {}; }
     // The edge filter, one shadow tap.
-    [[nodiscard]] static RenderLook software() { return {AntiAliasing::EdgeFilter, 1}; }
+    [[nodiscard]] static RenderLook software() { return {AntiAliasing::EdgeFilter, 1, 1024}; }
     // Multisampling of `samples` per pixel (0 or 1: none; 3 counts as 2, above 4 as 4).
     [[nodiscard]] static RenderLook withSamples(int samples);
 

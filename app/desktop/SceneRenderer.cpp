@@ -45,6 +45,12 @@ Texture makeDisc() {
     return TextureCache::create(n, n, px.data(), false);
 }
 
+// A shadow map of at least 64 texels a side.
+RenderLook withMapSize(RenderLook look) {
+    look.shadowMapSize = std::max(look.shadowMapSize, 64);
+    return look;
+}
+
 float toLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 // A display colour in linear light.
@@ -64,7 +70,7 @@ SceneRenderer::SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBat
     : textures_(textures),
       text_(text),
       quads_(quads),
-      look_(look),
+      look_(withMapSize(look)),
       target_(look.samples(), look.antiAliasing == AntiAliasing::EdgeFilter),
       shadowProgram_("shadow", shaders::shadowVertex(), shaders::shadowFragment()),
       skyProgram_("sky", shaders::skyVertex(), shaders::skyFragment()) {
@@ -75,7 +81,8 @@ SceneRenderer::SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBat
     // The shadow map: depth only, compared in the lookup, bilinear over four texels.
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+    const int mapSize = look_.shadowMapSize;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, mapSize, mapSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -256,7 +263,7 @@ bool SceneRenderer::drawShadowMap(const engine::Camera& camera, const engine::Li
                                   engine::RenderStats& stats) {
     if (list_.casters.empty()) return false;
     const std::optional<ShadowFit> fit =
-        ShadowFit::fit(camera, light.transform().forward(), environment().shadowDistance, kShadowMapSize,
+        ShadowFit::fit(camera, light.transform().forward(), environment().shadowDistance, look_.shadowMapSize,
                        list_.casterBounds);
     if (!fit) return false;
     shadowViewProj_ = fit->viewProjection;
@@ -265,7 +272,7 @@ bool SceneRenderer::drawShadowMap(const engine::Camera& camera, const engine::Li
 
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, look_.shadowMapSize, look_.shadowMapSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -429,7 +436,7 @@ GlProgram& SceneRenderer::useMeshProgram(int features) {
         glUniform1f(p.uniform("uShadowStrength"), std::clamp(light.shadowStrength, 0.0f, 1.0f));
         glUniform2f(p.uniform("uShadowBias"), std::max(light.shadowNormalBias, 0.0f) * shadowTexel_,
                     std::max(light.shadowBias, 0.0f) / std::max(shadowDepthRange_, 1e-3f));
-        glUniform1f(p.uniform("uShadowTexel"), 1.0f / static_cast<float>(kShadowMapSize));
+        glUniform1f(p.uniform("uShadowTexel"), 1.0f / static_cast<float>(look_.shadowMapSize));
     }
     return p;
 }

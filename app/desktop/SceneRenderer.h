@@ -62,8 +62,6 @@ public:
     // what the HUD covers, so a price in the world never shows over the HUD. Kept until replaced.
     void setTextKeepOut(std::vector<engine::Rect> rects) { textKeepOut_ = std::move(rects); }
 
-    // Size of the shadow map in texels (square).
-    static constexpr int kShadowMapSize = 1024;
 
 private:
     void drawCamera(const engine::RenderWorld& world, engine::Camera& camera, int width, int height,

@@ -1,9 +1,11 @@
 #pragma once
 // How the 3D view is drawn where the choice trades picture against time: its anti-aliasing and
 // the filtering of the main light's shadows. A real GPU resolves multisampling almost for free;
-// a software rasteriser (Mesa's llvmpipe and softpipe, SwiftShader) pays for every sample and
-// every shadow-map lookup on the CPU, so there the view is smoothed by a post filter over the
-// finished picture instead, and each shadow lookup is one bilinear comparison.
+// a software rasteriser (Mesa's llvmpipe and softpipe, SwiftShader) pays on the CPU for keeping
+// several samples per pixel (llvmpipe: a level's view took 1.5-2x as long with 2 or 4 samples as
+// with one), so there the view is smoothed by a post filter over the finished picture instead.
+// Four shadow lookups cost no measurable time more than one there, nor a 1024-texel map more than
+// a 512 one, so the shadows stay as they are.
 // Knows nothing of OpenGL except forContext(), which reads the context's renderer name.
 
 #include <optional>
@@ -37,15 +39,15 @@ struct RenderLook {
 
     // 4x multisampling, four shadow taps.
     [[nodiscard]] static RenderLook full() { return {}; }
-    // The edge filter, one shadow tap.
-    [[nodiscard]] static RenderLook software() { return {AntiAliasing::EdgeFilter, 1, 1024}; }
+    // The edge filter, four shadow taps.
+    [[nodiscard]] static RenderLook software() { return {AntiAliasing::EdgeFilter, 4, 1024}; }
     // Multisampling of `samples` per pixel (0 or 1: none; 3 counts as 2, above 4 as 4).
     [[nodiscard]] static RenderLook withSamples(int samples);
 
     // Whether the OpenGL renderer name (GL_RENDERER) is a software rasteriser's.
     [[nodiscard]] static bool isSoftwareRasteriser(std::string_view renderer);
     // The look for `quality` on `renderer`; `samples` >= 0 (from --samples) sets the
-    // multisampling whatever the quality, and the shadows follow the quality.
+    // multisampling whatever the quality.
     [[nodiscard]] static RenderLook choose(RenderQuality quality, int samples, std::string_view renderer);
     // choose() for the current context's renderer.
     [[nodiscard]] static RenderLook forContext(RenderQuality quality, int samples);

@@ -9,7 +9,7 @@
 //
 // The main light is the brightest enabled directional light; it casts shadows unless its
 // `shadows` is None (Hard: one filtered lookup, Soft: as many as the look's taps). The look
-// (RenderLook) also sets the anti-aliasing.
+// (RenderLook) also sets the anti-aliasing and the shadow map's size.
 
 #include "app/desktop/DrawList.h"
 #include "app/desktop/FrameTarget.h"

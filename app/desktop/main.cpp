@@ -67,9 +67,8 @@ int main(int argc, char** argv) {
             "0|1|2|4|8"));
     std::string quality = "auto";
     app.add_option("--render-quality", quality,
-                   "anti-aliasing and shadow filtering: auto (by the graphics driver), full (4x multisampling, "
-                   "soft shadows of four lookups) or software (an edge filter, one shadow lookup: what a "
-                   "software rasteriser draws fastest)")
+                   "anti-aliasing: auto (by the graphics driver), full (4x multisampling) or software (an edge "
+                   "filter over the picture: what a software rasteriser draws fastest)")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
                 if (desktop::RenderLook::parseQuality(text)) return {};

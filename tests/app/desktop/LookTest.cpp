@@ -91,10 +91,9 @@ TEST(Look, EveryRenderLookShowsTheSameColoursAwayFromEdges) {
         const char* args;
         const char* logged;
     };
-    for (const Case& c : {Case{"--render-quality software", "the edge filter, 1 shadow tap"},
-                          Case{"--render-quality software --samples 0", "no anti-aliasing, 1 shadow tap"},
-                          Case{"--render-quality full --samples 0", "no anti-aliasing, 4 shadow taps"},
-                          Case{"--samples 2", "2x multisampling"}}) {
+    for (const Case& c : {Case{"--render-quality software", "the edge filter, 4 shadow taps"},
+                          Case{"--render-quality software --samples 0", "no anti-aliasing, 4 shadow taps"},
+                          Case{"--samples 2", "2x multisampling, 4 shadow taps"}}) {
         const Png other = demoShot(dir, "other", c.args, 20, kAssets, &log);
         ASSERT_EQ(other.width, 540) << c.args;
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.args << "\n" << log;

@@ -36,13 +36,13 @@ TEST(RenderLookTest, TheQualityPicksTheLookAndSamplesOverrideOnlyTheAntiAliasing
     };
     for (const Case& c : {
              Case{RenderQuality::Auto, -1, kGpu, AntiAliasing::Msaa4, 4},
-             Case{RenderQuality::Auto, -1, kLlvmpipe, AntiAliasing::EdgeFilter, 1},
+             Case{RenderQuality::Auto, -1, kLlvmpipe, AntiAliasing::EdgeFilter, 4},
              Case{RenderQuality::Full, -1, kLlvmpipe, AntiAliasing::Msaa4, 4},
-             Case{RenderQuality::Software, -1, kGpu, AntiAliasing::EdgeFilter, 1},
+             Case{RenderQuality::Software, -1, kGpu, AntiAliasing::EdgeFilter, 4},
              Case{RenderQuality::Auto, 0, kGpu, AntiAliasing::None, 4},
-             Case{RenderQuality::Auto, 1, kLlvmpipe, AntiAliasing::None, 1},
-             Case{RenderQuality::Auto, 2, kLlvmpipe, AntiAliasing::Msaa2, 1},
-             Case{RenderQuality::Software, 4, kGpu, AntiAliasing::Msaa4, 1},
+             Case{RenderQuality::Auto, 1, kLlvmpipe, AntiAliasing::None, 4},
+             Case{RenderQuality::Auto, 2, kLlvmpipe, AntiAliasing::Msaa2, 4},
+             Case{RenderQuality::Software, 4, kGpu, AntiAliasing::Msaa4, 4},
              Case{RenderQuality::Full, 8, kGpu, AntiAliasing::Msaa4, 4},
          }) {
         const RenderLook look = RenderLook::choose(c.quality, c.samples, c.renderer);

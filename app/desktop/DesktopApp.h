@@ -6,6 +6,7 @@
 // frame time, render a fixed number of frames, can click at a position and write the last frame
 // as a PNG. Escape opens the pause panel; a save that could not be read is told on screen once.
 
+#include "app/desktop/RenderLook.h"
 #include "app/runner/RunOptions.h"
 
 #include <cstdint>
@@ -36,8 +37,11 @@ struct Options : runner::RunOptions {
     // Written after the last frame (with frames > 0). The frames then advance by 1 / fps seconds,
     // 1/60 without fps, so that the same run gives the same picture.
     std::filesystem::path screenshot;
-    // Multisampling of the 3D view: samples per pixel (0 or 1: none), as far as the driver goes.
-    int samples = 4;
+    // Multisampling of the 3D view: samples per pixel (0 or 1: none), as far as the driver goes;
+    // < 0: as the render quality has it.
+    int samples = -1;
+    // Anti-aliasing and shadow filtering: by the renderer (auto), or forced (see RenderLook).
+    RenderQuality renderQuality = RenderQuality::Auto;
     // A left-button click at this window position (screen coordinates from the top left), pressed at
     // frame clickFrame and released two frames later, sent through the window's event queue.
     std::optional<std::pair<float, float>> click;

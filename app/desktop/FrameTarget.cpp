@@ -9,7 +9,7 @@
 
 namespace desktop {
 
-FrameTarget::FrameTarget(int samples) : wanted_(std::max(samples, 1)) {
+FrameTarget::FrameTarget(int samples, bool edgeFilter) : wanted_(std::max(samples, 1)) {
     GLint most = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     wanted_ = std::min(wanted_, std::max(most, 1));
@@ -17,7 +17,14 @@ FrameTarget::FrameTarget(int samples) : wanted_(std::max(samples, 1)) {
     // GLSL ES 3.00 has no multisampled samplers: there the samples are resolved by a blit.
     if (!gl::kEs)
         resolve_ = std::make_unique<GlProgram>("resolve", shaders::presentVertex(), shaders::presentFragment(true));
-    copy_ = std::make_unique<GlProgram>("present", shaders::presentVertex(), shaders::presentFragment(false));
+#if !TRIMLANDS_GLES
+    displayReads_ = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
+#endif
+    copy_ = std::make_unique<GlProgram>("present", shaders::presentVertex(),
+                                        shaders::presentFragment(false, displayReads_));
+    if (edgeFilter && wanted_ == 1)
+        filter_ = std::make_unique<GlProgram>("edge filter", shaders::presentVertex(),
+                                              shaders::edgeFilterFragment(displayReads_));
 }
 
 FrameTarget::~FrameTarget() {
@@ -76,8 +83,15 @@ bool FrameTarget::make(int width, int height, int samples) {
 #endif
     } else {
         glTexImage2D(target, 0, GL_SRGB8_ALPHA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // The edge filter reads between pixels.
+        const GLint filter = filter_ ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#if !TRIMLANDS_GLES
+        if (displayReads_) glTexParameteri(target, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+#endif
     }
     glBindTexture(target, 0);
     glGenRenderbuffers(1, &depth_);
@@ -151,10 +165,11 @@ void FrameTarget::present() {
 #else
     const bool textureSampled = samples_ > 1;
 #endif
-    GlProgram& p = textureSampled ? *resolve_ : *copy_;
+    GlProgram& p = textureSampled ? *resolve_ : filtersEdges() ? *filter_ : *copy_;
     p.use();
     glUniform1i(p.uniform("uColor"), 0);
     glUniform1i(p.uniform("uSamples"), samples_);
+    glUniform2f(p.uniform("uTexel"), 1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_));
     glActiveTexture(GL_TEXTURE0);
     const GLenum target = textureSampled ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
     glBindTexture(target, color_);

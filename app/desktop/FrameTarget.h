@@ -8,6 +8,10 @@
 // Fallbacks, in order, when the driver refuses: fewer samples, then one sample, then no offscreen
 // buffer at all (drawing straight into the window; the shaders then encode their output
 // themselves, see encodesInShader()). Needs a current context for its whole life.
+//
+// With the edge filter (one sample per pixel), present() smooths the edges of the picture instead:
+// where the brightness around a pixel changes steeply it blends the pixel with its neighbours
+// along the edge.
 
 #include "app/desktop/GlProgram.h"
 
@@ -18,7 +22,8 @@ namespace desktop {
 class FrameTarget {
 public:
     // `samples`: wanted samples per pixel (0 or 1: none); capped at what the driver offers.
-    explicit FrameTarget(int samples);
+    // `edgeFilter`: smooth the edges in present() (only without multisampling).
+    explicit FrameTarget(int samples, bool edgeFilter = false);
     ~FrameTarget();
     FrameTarget(const FrameTarget&) = delete;
     FrameTarget& operator=(const FrameTarget&) = delete;
@@ -31,6 +36,8 @@ public:
 
     // Samples per pixel in use (1 without multisampling).
     [[nodiscard]] int samples() const noexcept { return samples_; }
+    // Whether present() runs the edge filter.
+    [[nodiscard]] bool filtersEdges() const noexcept { return filter_ && samples_ == 1 && offscreen_; }
     // Whether shaders must encode linear light to display values themselves (no sRGB buffer).
     [[nodiscard]] bool encodesInShader() const noexcept { return !offscreen_; }
 
@@ -49,7 +56,10 @@ private:
     // OpenGL ES has no multisampled textures: the samples live in a renderbuffer that present()
     // blits into color_ (behind resolveFbo_) first.
     unsigned int msColor_ = 0, resolveFbo_ = 0;
-    std::unique_ptr<GlProgram> resolve_, copy_;
+    std::unique_ptr<GlProgram> resolve_, copy_, filter_;
+    // One sample per pixel is read back undecoded (display values as stored): no conversion per
+    // pixel. Where the driver can (desktop OpenGL with sRGB decode control).
+    bool displayReads_ = false;
 };
 
 }  // namespace desktop

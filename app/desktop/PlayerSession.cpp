@@ -96,7 +96,7 @@ PlayerSession::PlayerSession(const Options& options, ConsoleLines& console, Wind
       text_(text),
       ro_(runtimeOptions),
       textures_(options.assetsDir),
-      sceneRenderer_(textures_, text, quads_, options.samples),
+      sceneRenderer_(textures_, text, quads_, RenderLook::forContext(options.renderQuality, options.samples)),
       uiRenderer_(textures_, text, quads_),
       rt_(runtimeOptions),
       shots_(options),

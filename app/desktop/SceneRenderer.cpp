@@ -45,6 +45,12 @@ Texture makeDisc() {
     return TextureCache::create(n, n, px.data(), false);
 }
 
+// A shadow map of at least 64 texels a side.
+RenderLook withMapSize(RenderLook look) {
+    look.shadowMapSize = std::max(look.shadowMapSize, 64);
+    return look;
+}
+
 float toLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 // A display colour in linear light.
@@ -60,25 +66,23 @@ const engine::Environment& environment() {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBatch& quads, int samples)
+SceneRenderer::SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBatch& quads, const RenderLook& look)
     : textures_(textures),
       text_(text),
       quads_(quads),
-      target_(samples),
-      meshProgram_("mesh", shaders::meshVertex(), shaders::meshFragment()),
+      look_(withMapSize(look)),
+      target_(look.samples(), look.antiAliasing == AntiAliasing::EdgeFilter),
       shadowProgram_("shadow", shaders::shadowVertex(), shaders::shadowFragment()),
       skyProgram_("sky", shaders::skyVertex(), shaders::skyFragment()) {
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
-    meshProgram_.use();
-    glUniform1i(meshProgram_.uniform("uTex"), 0);
-    glUniform1i(meshProgram_.uniform("uShadowMap"), 1);
     disc_ = makeDisc();
 
     // The shadow map: depth only, compared in the lookup, bilinear over four texels.
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+    const int mapSize = look_.shadowMapSize;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, mapSize, mapSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -180,9 +184,9 @@ void SceneRenderer::drawCamera(const engine::RenderWorld& world, engine::Camera&
     const engine::Matrix4x4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
     switch (camera.clearFlags) {
         case engine::CameraClearFlags::Skybox:
+            // The sky itself goes after the opaque geometry, into what it left uncovered.
             clearTo(environment().horizonColor);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            drawSky(camera);
             break;
         case engine::CameraClearFlags::SolidColor:
             clearTo(camera.backgroundColor);
@@ -200,28 +204,18 @@ void SceneRenderer::drawCamera(const engine::RenderWorld& world, engine::Camera&
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     if (!list_.batches.empty()) {
-        meshProgram_.use();
-        glUniformMatrix4fv(meshProgram_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        const engine::Vector3 camPos = camera.transform().position();
-        glUniform3f(meshProgram_.uniform("uCameraPos"), camPos.x, camPos.y, camPos.z);
-        glUniform1f(meshProgram_.uniform("uTime"), engine::Time::time());
-        glUniform1i(meshProgram_.uniform("uEncode"), encode ? 1 : 0);
-        setEnvironment(meshProgram_);
-        setLights(world, light);
-        glUniform1i(meshProgram_.uniform("uShadowMode"), shadowed ? static_cast<int>(light->shadows) : 0);
+        beginMeshPass(world, camera, viewProj, light, shadowed);
         if (shadowed) {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-            glUniformMatrix4fv(meshProgram_.uniform("uShadowViewProj"), 1, GL_FALSE,
-                               glm::value_ptr(shadowViewProj_));
-            glUniform1f(meshProgram_.uniform("uShadowStrength"), std::clamp(light->shadowStrength, 0.0f, 1.0f));
-            glUniform2f(meshProgram_.uniform("uShadowBias"), std::max(light->shadowNormalBias, 0.0f) * shadowTexel_,
-                        std::max(light->shadowBias, 0.0f) / std::max(shadowDepthRange_, 1e-3f));
-            glUniform1f(meshProgram_.uniform("uShadowTexel"), 1.0f / static_cast<float>(kShadowMapSize));
         }
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         drawBatches(false, frame, stats);
+    }
+    if (camera.clearFlags == engine::CameraClearFlags::Skybox) drawSky(camera);
+    if (!list_.batches.empty()) {
+        glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -260,11 +254,16 @@ const engine::Light* SceneRenderer::mainLight(const engine::RenderWorld& world) 
     return best;
 }
 
+int SceneRenderer::shadowMode(const engine::Light& light) const {
+    if (light.shadows == engine::LightShadows::Soft && look_.softShadowTaps > 1) return 2;
+    return 1;
+}
+
 bool SceneRenderer::drawShadowMap(const engine::Camera& camera, const engine::Light& light, long long frame,
                                   engine::RenderStats& stats) {
     if (list_.casters.empty()) return false;
     const std::optional<ShadowFit> fit =
-        ShadowFit::fit(camera, light.transform().forward(), environment().shadowDistance, kShadowMapSize,
+        ShadowFit::fit(camera, light.transform().forward(), environment().shadowDistance, look_.shadowMapSize,
                        list_.casterBounds);
     if (!fit) return false;
     shadowViewProj_ = fit->viewProjection;
@@ -273,7 +272,7 @@ bool SceneRenderer::drawShadowMap(const engine::Camera& camera, const engine::Li
 
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, look_.shadowMapSize, look_.shadowMapSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -317,10 +316,14 @@ void SceneRenderer::setEnvironment(GlProgram& program) {
 void SceneRenderer::drawSky(const engine::Camera& camera) {
     const engine::Matrix4x4 inverse = glm::inverse(camera.projectionMatrix() * camera.worldToCameraMatrix());
     skyProgram_.use();
+    current_ = nullptr;
     glUniformMatrix4fv(skyProgram_.uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform1i(skyProgram_.uniform("uEncode"), target_.encodesInShader() ? 1 : 0);
     setEnvironment(skyProgram_);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, behind everything drawn.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVao_);
@@ -329,7 +332,7 @@ void SceneRenderer::drawSky(const engine::Camera& camera) {
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::setLights(const engine::RenderWorld& world, const engine::Light* main) {
+void SceneRenderer::setLights(GlProgram& program, const engine::RenderWorld& world, const engine::Light* main) {
     float dirDirection[kMaxDirectional * 3] = {}, dirColor[kMaxDirectional * 3] = {};
     float localPos[kMaxLocal * 4] = {}, localColor[kMaxLocal * 3] = {}, localSpot[kMaxLocal * 4] = {};
     int dirs = 0, locals = 0;
@@ -363,14 +366,79 @@ void SceneRenderer::setLights(const engine::RenderWorld& world, const engine::Li
         }
     }
     const engine::Vector3 ambient = linear(environment().ambientColor);
-    glUniform3f(meshProgram_.uniform("uAmbient"), ambient.x, ambient.y, ambient.z);
-    glUniform1i(meshProgram_.uniform("uDirCount"), dirs);
-    glUniform3fv(meshProgram_.uniform("uDirDirection"), kMaxDirectional, dirDirection);
-    glUniform3fv(meshProgram_.uniform("uDirColor"), kMaxDirectional, dirColor);
-    glUniform1i(meshProgram_.uniform("uLocalCount"), locals);
-    glUniform4fv(meshProgram_.uniform("uLocalPosRange"), kMaxLocal, localPos);
-    glUniform3fv(meshProgram_.uniform("uLocalColor"), kMaxLocal, localColor);
-    glUniform4fv(meshProgram_.uniform("uLocalSpot"), kMaxLocal, localSpot);
+    glUniform3f(program.uniform("uAmbient"), ambient.x, ambient.y, ambient.z);
+    glUniform1i(program.uniform("uDirCount"), dirs);
+    glUniform3fv(program.uniform("uDirDirection"), kMaxDirectional, dirDirection);
+    glUniform3fv(program.uniform("uDirColor"), kMaxDirectional, dirColor);
+    glUniform1i(program.uniform("uLocalCount"), locals);
+    glUniform4fv(program.uniform("uLocalPosRange"), kMaxLocal, localPos);
+    glUniform3fv(program.uniform("uLocalColor"), kMaxLocal, localColor);
+    glUniform4fv(program.uniform("uLocalSpot"), kMaxLocal, localSpot);
+}
+
+int SceneRenderer::localLightCount(const engine::RenderWorld& world) {
+    int n = 0;
+    for (const engine::Light* light : world.lights())
+        if (light->type != engine::LightType::Directional && light->isActiveAndEnabled() && light->intensity > 0) ++n;
+    return n;
+}
+
+void SceneRenderer::beginMeshPass(const engine::RenderWorld& world, const engine::Camera& camera,
+                                  const engine::Matrix4x4& viewProj, const engine::Light* light, bool shadowed) {
+    ++pass_.serial;
+    pass_.world = &world;
+    pass_.light = light;
+    pass_.shadowed = shadowed;
+    pass_.viewProj = viewProj;
+    pass_.cameraPos = camera.transform().position();
+    pass_.features = 0;
+    if (shadowed) pass_.features |= shaders::mesh::kShadow | (shadowMode(*light) == 2 ? shaders::mesh::kSoftShadow : 0);
+    if (environment().fog) pass_.features |= shaders::mesh::kFog;
+    if (localLightCount(world) > 0) pass_.features |= shaders::mesh::kLocalLights;
+    current_ = nullptr;
+}
+
+int SceneRenderer::batchFeatures(const Batch& b) const {
+    static_assert(shaders::mesh::kWater == InstanceData::kWater && shaders::mesh::kFlatShading == InstanceData::kFlatShading &&
+                  shaders::mesh::kSway == InstanceData::kSway);
+    int bits = 0;
+    for (int i = b.first; i < b.first + b.count; ++i)
+        bits |= static_cast<int>(list_.instances[static_cast<size_t>(i)].params.w + 0.5f);
+    int f = pass_.features | (bits & (InstanceData::kWater | InstanceData::kFlatShading | InstanceData::kSway));
+    if (!b.texture.empty()) f |= shaders::mesh::kTextured;
+    if (b.lit) f |= shaders::mesh::kLit;
+    return f;
+}
+
+GlProgram& SceneRenderer::useMeshProgram(int features) {
+    MeshProgram& m = meshPrograms_[features];
+    if (!m.program) {
+        m.program = std::make_unique<GlProgram>("mesh", shaders::meshVertex(features), shaders::meshFragment(features));
+        m.program->use();
+        glUniform1i(m.program->uniform("uTex"), 0);
+        glUniform1i(m.program->uniform("uShadowMap"), 1);
+    }
+    GlProgram& p = *m.program;
+    if (&p != current_) p.use();
+    current_ = &p;
+    if (m.setUpFor == pass_.serial) return p;
+    // This pass's uniforms, once per program.
+    m.setUpFor = pass_.serial;
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(pass_.viewProj));
+    glUniform3f(p.uniform("uCameraPos"), pass_.cameraPos.x, pass_.cameraPos.y, pass_.cameraPos.z);
+    glUniform1f(p.uniform("uTime"), engine::Time::time());
+    glUniform1i(p.uniform("uEncode"), target_.encodesInShader() ? 1 : 0);
+    setEnvironment(p);
+    setLights(p, *pass_.world, pass_.light);
+    if (pass_.shadowed) {
+        const engine::Light& light = *pass_.light;
+        glUniformMatrix4fv(p.uniform("uShadowViewProj"), 1, GL_FALSE, glm::value_ptr(shadowViewProj_));
+        glUniform1f(p.uniform("uShadowStrength"), std::clamp(light.shadowStrength, 0.0f, 1.0f));
+        glUniform2f(p.uniform("uShadowBias"), std::max(light.shadowNormalBias, 0.0f) * shadowTexel_,
+                    std::max(light.shadowBias, 0.0f) / std::max(shadowDepthRange_, 1e-3f));
+        glUniform1f(p.uniform("uShadowTexel"), 1.0f / static_cast<float>(look_.shadowMapSize));
+    }
+    return p;
 }
 
 void SceneRenderer::drawBatches(bool transparent, long long frame, engine::RenderStats& stats) {
@@ -381,7 +449,7 @@ void SceneRenderer::drawBatches(bool transparent, long long frame, engine::Rende
         const GpuMeshCache::Entry& e = meshes_.bind(*b.mesh, frame);
         GpuMeshCache::bindInstances(instanceBuffer_, b.first);
         glBindTexture(GL_TEXTURE_2D, textures_.get(b.texture).id);
-        glUniform1i(meshProgram_.uniform("uLit"), b.lit ? 1 : 0);
+        useMeshProgram(batchFeatures(b));
         // Front faces wind clockwise; a mirroring transform turns them around.
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         glDrawElementsInstanced(GL_TRIANGLES, e.indexCount, GL_UNSIGNED_INT, nullptr, b.count);

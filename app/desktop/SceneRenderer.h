@@ -8,16 +8,20 @@
 // world-space texts facing the camera.
 //
 // The main light is the brightest enabled directional light; it casts shadows unless its
-// `shadows` is None (Hard: one filtered lookup, Soft: four).
+// `shadows` is None (Hard: one filtered lookup, Soft: as many as the look's taps). The look
+// (RenderLook) also sets the anti-aliasing and the shadow map's size.
 
 #include "app/desktop/DrawList.h"
 #include "app/desktop/FrameTarget.h"
 #include "app/desktop/GlProgram.h"
 #include "app/desktop/GpuMeshCache.h"
 #include "app/desktop/QuadBatch.h"
+#include "app/desktop/RenderLook.h"
 #include "app/desktop/TextRenderer.h"
 #include "app/desktop/TextureCache.h"
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -31,8 +35,10 @@ namespace desktop {
 
 class SceneRenderer {
 public:
-    // `samples`: multisampling wanted (samples per pixel; 0 or 1: none).
-    SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBatch& quads, int samples = 4);
+    SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBatch& quads, const RenderLook& look);
+    // `samples`: multisampling wanted (samples per pixel; 0 or 1: none), with four shadow taps.
+    SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBatch& quads, int samples = 4)
+        : SceneRenderer(textures, text, quads, RenderLook::withSamples(samples)) {}
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -44,6 +50,7 @@ public:
 
     // Samples per pixel in use (1: no multisampling).
     [[nodiscard]] int samples() const noexcept { return target_.samples(); }
+    [[nodiscard]] const RenderLook& look() const noexcept { return look_; }
 
     // CPU time the last render() spent gathering and sorting what to draw (the rest is submission).
     [[nodiscard]] double drawListMilliseconds() const noexcept { return buildMilliseconds_; }
@@ -55,17 +62,23 @@ public:
     // what the HUD covers, so a price in the world never shows over the HUD. Kept until replaced.
     void setTextKeepOut(std::vector<engine::Rect> rects) { textKeepOut_ = std::move(rects); }
 
-    // Size of the shadow map in texels (square).
-    static constexpr int kShadowMapSize = 1024;
 
 private:
     void drawCamera(const engine::RenderWorld& world, engine::Camera& camera, int width, int height,
                     long long frame, engine::RenderStats& stats);
     [[nodiscard]] const engine::Light* mainLight(const engine::RenderWorld& world) const;
+    // The shader's shadow mode for the main light: 1 hard (one lookup), 2 soft (four).
+    [[nodiscard]] int shadowMode(const engine::Light& light) const;
     // Draws the casters into the shadow map; false when nothing casts.
     bool drawShadowMap(const engine::Camera& camera, const engine::Light& light, long long frame,
                        engine::RenderStats& stats);
-    void setLights(const engine::RenderWorld& world, const engine::Light* main);
+    void setLights(GlProgram& program, const engine::RenderWorld& world, const engine::Light* main);
+    [[nodiscard]] static int localLightCount(const engine::RenderWorld& world);
+    // The mesh programs: one per set of features (shaders::mesh), made on first use.
+    void beginMeshPass(const engine::RenderWorld& world, const engine::Camera& camera,
+                       const engine::Matrix4x4& viewProj, const engine::Light* light, bool shadowed);
+    [[nodiscard]] int batchFeatures(const Batch& b) const;
+    GlProgram& useMeshProgram(int features);
     void setEnvironment(GlProgram& program);
     void drawSky(const engine::Camera& camera);
     void drawBatches(bool transparent, long long frame, engine::RenderStats& stats);
@@ -78,8 +91,24 @@ private:
     TextureCache& textures_;
     TextRenderer& text_;
     QuadBatch& quads_;
+    RenderLook look_;
     FrameTarget target_;
-    GlProgram meshProgram_;
+    struct MeshPass {
+        long long serial = 0;
+        const engine::RenderWorld* world = nullptr;
+        const engine::Light* light = nullptr;
+        bool shadowed = false;
+        engine::Matrix4x4 viewProj{1};
+        engine::Vector3 cameraPos{0};
+        int features = 0;  // what the whole view needs: shadows, fog, local lights
+    };
+    struct MeshProgram {
+        std::unique_ptr<GlProgram> program;
+        long long setUpFor = -1;  // the pass whose uniforms it holds
+    };
+    MeshPass pass_;
+    std::unordered_map<int, MeshProgram> meshPrograms_;
+    GlProgram* current_ = nullptr;
     GlProgram shadowProgram_;
     GlProgram skyProgram_;
     GpuMeshCache meshes_;

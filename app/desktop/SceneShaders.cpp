@@ -70,10 +70,13 @@ void main() {
     vNormal = m * (aNormal / max(s2, vec3(1e-12)));
     vBits = int(iParams.w + 0.5);
     vWave = iParams.xyz;
+#if WATER
     if ((vBits & 1) != 0) {
         vec2 slope;
         world.y += waveHeight(world.xz, iParams.xyz, uTime, slope);
     }
+#endif
+#if SWAY
     if ((vBits & 4) != 0) {
         // Sway: the higher a vertex sits in its mesh, the further the wind moves it; each
         // instance in its own phase, from where it stands.
@@ -82,6 +85,7 @@ void main() {
         vec2 wind = vec2(sin(phase), cos(phase * 0.8 + 1.3)) * iParams.x * max(aPos.y, 0.0) * aPos.y;
         world.xz += (mat3(iModel) * vec3(wind.x, 0.0, wind.y)).xz;
     }
+#endif
     vWorld = world.xyz;
     vUv = aUv;
     vColor = vec4(toLinear(aColor.rgb) * toLinear(iColor.rgb), aColor.a * iColor.a);
@@ -102,7 +106,6 @@ flat in int vBits;
 flat in float vReceive;
 flat in vec3 vWave;
 uniform sampler2D uTex;
-uniform bool uLit;
 uniform bool uEncode;            // no sRGB buffer: write display values
 uniform float uTime;
 uniform vec3 uCameraPos;
@@ -118,21 +121,20 @@ uniform vec4 uLocalSpot[8];      // xyz direction, w cosine of the half angle (-
 // Shadows of the main light.
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowViewProj;
-uniform int uShadowMode;         // 0 none, 1 hard, 2 soft
 uniform float uShadowStrength;
 uniform vec2 uShadowBias;        // x: along the normal (world units), y: depth
 uniform float uShadowTexel;      // 1 / map size
 out vec4 fragColor;
 
 float mainLightVisibility(vec3 n, float facing) {
-    if (uShadowMode == 0 || vReceive < 0.5) return 1.0;
+    if (SHADOW_TAPS == 0 || vReceive < 0.5) return 1.0;
     // Surfaces turned from the light are pushed further along their normal: their own shadow.
     vec3 p = vWorld + n * uShadowBias.x * (1.0 + 2.0 * (1.0 - facing));
     vec4 s = uShadowViewProj * vec4(p, 1.0);
     vec3 c = vec3(s.xy / s.w * 0.5 + 0.5, s.z / s.w - uShadowBias.y);
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     float lit;
-    if (uShadowMode == 1) {
+    if (SHADOW_TAPS == 1) {
         lit = texture(uShadowMap, c);
     } else {
         // Four bilinear comparisons, each of four texels: a soft edge about three texels wide.
@@ -146,21 +148,34 @@ float mainLightVisibility(vec3 n, float facing) {
 }
 
 void main() {
+#if TEXTURED
     vec4 tex = texture(uTex, vUv);
     vec4 base = vec4(vColor.rgb * toLinear(tex.rgb), vColor.a * tex.a);
+#else
+    vec4 base = vColor;
+#endif
     vec3 toCamera = uCameraPos - vWorld;
     float dist = length(toCamera);
     vec3 v = toCamera / max(dist, 1e-5);
+#if WATER
     bool water = (vBits & 1) != 0;
+#else
+    const bool water = false;
+#endif
+#if FLAT_SHADING
+    bool flatShaded = (vBits & 2) != 0;
+#else
+    const bool flatShaded = false;
+#endif
     vec3 rgb = base.rgb;
-    if (uLit || water) {
+    if (LIT != 0 || water) {
         vec3 n;
         if (water) {
             vec2 slope;
             waveHeight(vWorld.xz, vWave, uTime, slope);
             // Far off, the ripples are smaller than a pixel: calm the surface instead of letting it glitter.
             n = normalize(vec3(-slope.x, 1.0, -slope.y) * vec3(1.0 - smoothstep(25.0, 90.0, dist)) + vec3(0.0, 1.0, 0.0) * smoothstep(25.0, 90.0, dist));
-        } else if ((vBits & 2) != 0) {
+        } else if (flatShaded) {
             n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
             if (dot(n, v) < 0.0) n = -n;
         } else {
@@ -176,6 +191,7 @@ void main() {
             light += uDirColor[i] * k;
             if (water && k > 0.0) specular += uDirColor[i] * pow(max(dot(reflect(uDirDirection[i], n), v), 0.0), 80.0) * k;
         }
+#if LOCAL_LIGHTS
         for (int i = 0; i < uLocalCount; ++i) {
             vec3 d = uLocalPosRange[i].xyz - vWorld;
             float ld = length(d);
@@ -185,6 +201,7 @@ void main() {
             if (uLocalSpot[i].w > -1.5) k *= smoothstep(uLocalSpot[i].w, mix(uLocalSpot[i].w, 1.0, 0.2), dot(-l, uLocalSpot[i].xyz));
             light += uLocalColor[i] * k;
         }
+#endif
         rgb *= light;
         if (water) {
             // Grazing views mirror the sky; steep ones look into the water.
@@ -193,10 +210,12 @@ void main() {
         }
     }
     rgb += vEmission;
-    if (uFogColor.a > 0.5) {
+#if FOG
+    {
         float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
         rgb = mix(rgb, uFogColor.rgb, f * f * (3.0 - 2.0 * f));
     }
+#endif
     fragColor = vec4(uEncode ? toDisplay(rgb) : rgb, base.a);
 }
 )";
@@ -253,8 +272,13 @@ uniform sampler2DMS uColor;
 uniform sampler2D uColor;
 #endif
 uniform int uSamples;
+uniform vec2 uTexel;
 out vec4 fragColor;
 void main() {
+#if DISPLAY_READS
+    // Copied as stored, through the sampler (texelFetch would decode whatever the sampler says).
+    fragColor = vec4(textureLod(uColor, gl_FragCoord.xy * uTexel, 0.0).rgb, 1.0);
+#else
     ivec2 p = ivec2(gl_FragCoord.xy);
 #ifdef MULTISAMPLED
     vec3 sum = vec3(0.0);
@@ -264,6 +288,51 @@ void main() {
     vec3 rgb = texelFetch(uColor, p, 0).rgb;
 #endif
     fragColor = vec4(toDisplay(rgb), 1.0);
+#endif
+}
+)";
+
+// The edge filter. Four bilinear lookups at the pixel's corners give the brightness of the 2x2
+// blocks around it; where they differ little (most of the picture) the pixel stays as it is.
+// Elsewhere the edge runs across the steepest change: the pixel becomes the mean of lookups along
+// the edge, two near ones or, when that stays within the neighbourhood's brightness, four out to
+// half the span. Brightness is taken of display values (the square root of linear light), where
+// steps look as large as they are.
+constexpr const char* kEdgeFilterFragment = R"(
+uniform sampler2D uColor;
+uniform vec2 uTexel;             // 1 / buffer size
+out vec4 fragColor;
+#if DISPLAY_READS
+float brightness(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#define OUT(c) (c)
+#else
+float brightness(vec3 c) { return sqrt(dot(c, vec3(0.299, 0.587, 0.114))); }
+#define OUT(c) toDisplay(c)
+#endif
+vec3 at(vec2 uv) { return textureLod(uColor, uv, 0.0).rgb; }
+void main() {
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec3 centre = at(uv);
+    float lc = brightness(centre);
+    float l00 = brightness(at(uv + vec2(-0.5, -0.5) * uTexel));
+    float l10 = brightness(at(uv + vec2(0.5, -0.5) * uTexel));
+    float l01 = brightness(at(uv + vec2(-0.5, 0.5) * uTexel));
+    float l11 = brightness(at(uv + vec2(0.5, 0.5) * uTexel));
+    float lo = min(lc, min(min(l00, l10), min(l01, l11)));
+    float hi = max(lc, max(max(l00, l10), max(l01, l11)));
+    if (hi - lo < max(0.05, hi * 0.125)) {
+        fragColor = vec4(OUT(centre), 1.0);
+        return;
+    }
+    vec2 gradient = vec2((l10 + l11) - (l00 + l01), (l01 + l11) - (l00 + l10));
+    vec2 along = vec2(-gradient.y, gradient.x);
+    // Short for edges near the axes' diagonals, up to 8 pixels for nearly straight ones.
+    float damp = max((l00 + l10 + l01 + l11) * 0.03125, 1.0 / 128.0);
+    along = clamp(along / (min(abs(along.x), abs(along.y)) + damp), vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 near = 0.5 * (at(uv - along / 6.0) + at(uv + along / 6.0));
+    vec3 far = 0.5 * near + 0.25 * (at(uv - along * 0.5) + at(uv + along * 0.5));
+    float lf = brightness(far);
+    fragColor = vec4(OUT(lf < lo || lf > hi ? near : far), 1.0);
 }
 )";
 
@@ -271,15 +340,40 @@ std::string join(const char* body) { return std::string(kVersion) + kCommon + bo
 
 }  // namespace
 
-std::string meshVertex() { return join(kMeshVertex); }
-std::string meshFragment() { return join(kMeshFragment); }
+std::string meshVertex(int features) { return mesh::defines(features) + kCommon + kMeshVertex; }
+std::string meshFragment(int features) { return mesh::defines(features) + kCommon + kMeshFragment; }
+
+std::string mesh::defines(int features) {
+    std::string s = kVersion;
+    auto define = [&](const char* name, int value) {
+        s += "#define ";
+        s += name;
+        s += ' ';
+        s += std::to_string(value);
+        s += '\n';
+    };
+    define("WATER", features & kWater ? 1 : 0);
+    define("FLAT_SHADING", features & kFlatShading ? 1 : 0);
+    define("SWAY", features & kSway ? 1 : 0);
+    define("TEXTURED", features & kTextured ? 1 : 0);
+    define("LIT", features & kLit ? 1 : 0);
+    define("SHADOW_TAPS", features & kSoftShadow ? 4 : features & kShadow ? 1 : 0);
+    define("FOG", features & kFog ? 1 : 0);
+    define("LOCAL_LIGHTS", features & kLocalLights ? 1 : 0);
+    return s;
+}
 std::string shadowVertex() { return std::string(kVersion) + kShadowVertex; }
 std::string shadowFragment() { return std::string(kVersion) + kShadowFragment; }
 std::string skyVertex() { return std::string(kVersion) + kSkyVertex; }
 std::string skyFragment() { return join(kSkyFragment); }
 std::string presentVertex() { return std::string(kVersion) + kPresentVertex; }
-std::string presentFragment(bool multisampled) {
-    return std::string(kVersion) + (multisampled ? "#define MULTISAMPLED\n" : "") + kCommon + kPresentFragment;
+std::string edgeFilterFragment(bool displayReads) {
+    return std::string(kVersion) + "#define DISPLAY_READS " + (displayReads ? "1\n" : "0\n") + kCommon +
+           kEdgeFilterFragment;
+}
+std::string presentFragment(bool multisampled, bool displayReads) {
+    return std::string(kVersion) + (multisampled ? "#define MULTISAMPLED\n" : "") + "#define DISPLAY_READS " +
+           (displayReads && !multisampled ? "1\n" : "0\n") + kCommon + kPresentFragment;
 }
 
 }  // namespace desktop::shaders

@@ -57,14 +57,24 @@ int main(int argc, char** argv) {
                    "write the last frame to this PNG file (needs --frames; frames then advance by 1/60 s, "
                    "or 1/FPS, so that runs give the same picture)");
     app.add_option("--samples", o.samples,
-                   "multisampling of the 3D view in samples per pixel, 0 for none (default 4, or what the "
-                   "driver offers)")
+                   "multisampling of the 3D view in samples per pixel, 0 for none (default: as --render-quality "
+                   "has it; at most what the driver offers)")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
                 if (text == "0" || text == "1" || text == "2" || text == "4" || text == "8") return {};
                 return "must be 0 (no multisampling), 1, 2, 4 or 8 (not '" + text + "')";
             },
             "0|1|2|4|8"));
+    std::string quality = "auto";
+    app.add_option("--render-quality", quality,
+                   "anti-aliasing: auto (by the graphics driver), full (4x multisampling) or software (an edge "
+                   "filter over the picture: what a software rasteriser draws fastest)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (desktop::RenderLook::parseQuality(text)) return {};
+                return "must be auto, full or software (not '" + text + "')";
+            },
+            "auto|full|software"));
     app.add_option("--click", click, "click the left mouse button at X,Y (window pixels from the top left)");
     app.add_option("--click-frame", o.clickFrame,
                    "frame at which --click presses (released two frames later)")
@@ -124,6 +134,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
+    o.renderQuality = *desktop::RenderLook::parseQuality(quality);
     o.fontDir = fonts;
     o.screenshot = screenshot;
     o.screenshotCleared = cleared;

@@ -15,13 +15,15 @@ using testing_support::TempDir;
 namespace {
 
 // A picture of the demo after `frames` frames, with extra options; `assets` may be a changed copy.
+// `output`, when given, receives the run's log.
 Png demoShot(const TempDir& dir, const std::string& name, const std::string& extra, int frames = 20,
-             const std::string& assets = kAssets) {
+             const std::string& assets = kAssets, std::string* output = nullptr) {
     const auto shot = dir.path() / (name + ".png");
     const PlayerRun run =
         runPlayer(demoArgs(dir, fmt::format("--frames {0} --screenshot '{1}' {2}", frames, shot.string(), extra),
                            assets));
     EXPECT_EQ(run.status, 0) << run.output;
+    if (output) *output = run.output;
     Png png = loadPng(shot);
     EXPECT_EQ(png.width, 540) << run.output;
     return png;
@@ -54,17 +56,57 @@ int edgeBlends(const Png& png, int x0, int y0, int x1, int y1) {
     return n;
 }
 
-TEST(Look, MultisamplingBlendsTheEdgesOfTheCube) {
+// 4x multisampling (the full look) and the edge filter (the software rasteriser's look) both
+// smooth the edges that one sample per pixel leaves stepped.
+TEST(Look, MultisamplingAndTheEdgeFilterBlendTheEdgesOfTheCube) {
     TempDir dir;
-    const Png smooth = demoShot(dir, "smooth", "");
-    const Png stepped = demoShot(dir, "stepped", "--samples 0");
-    ASSERT_EQ(smooth.width, 540);
+    const Png stepped = demoShot(dir, "stepped", "--render-quality full --samples 0");
     ASSERT_EQ(stepped.width, 540);
     // The cube stands in 190..350 x 415..590.
-    const int blended = edgeBlends(smooth, 180, 400, 360, 600);
     const int hard = edgeBlends(stepped, 180, 400, 360, 600);
-    EXPECT_GT(blended, 60);
-    EXPECT_LT(hard * 4, blended) << "without multisampling " << hard << ", with " << blended;
+    for (const char* quality : {"full", "software"}) {
+        const Png smooth = demoShot(dir, quality, fmt::format("--render-quality {0}", quality));
+        ASSERT_EQ(smooth.width, 540);
+        const int blended = edgeBlends(smooth, 180, 400, 360, 600);
+        EXPECT_GT(blended, 60) << quality;
+        EXPECT_LT(hard * 4, blended) << quality << ": with one sample " << hard << ", smoothed " << blended;
+    }
+}
+
+// The looks differ only in how edges and shadow borders are smoothed: wherever the full look's
+// picture is flat, every other look shows the same colour. The log says which look was chosen.
+TEST(Look, EveryRenderLookShowsTheSameColoursAwayFromEdges) {
+    TempDir dir;
+    std::string log;
+    const Png full = demoShot(dir, "full", "--render-quality full", 20, kAssets, &log);
+    ASSERT_EQ(full.width, 540);
+    EXPECT_NE(log.find("[RenderLook::forContext] 4x multisampling, 4 shadow taps"), std::string::npos) << log;
+    auto flat = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (difference(full.at(x + dx, y + dy), full.at(x, y)) > 6) return false;
+        return true;
+    };
+    struct Case {
+        const char* args;
+        const char* logged;
+    };
+    for (const Case& c : {Case{"--render-quality software", "the edge filter, 4 shadow taps"},
+                          Case{"--render-quality software --samples 0", "no anti-aliasing, 4 shadow taps"},
+                          Case{"--samples 2", "2x multisampling, 4 shadow taps"}}) {
+        const Png other = demoShot(dir, "other", c.args, 20, kAssets, &log);
+        ASSERT_EQ(other.width, 540) << c.args;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.args << "\n" << log;
+        int flatPixels = 0, same = 0;
+        for (int y = 1; y < full.height - 1; ++y)
+            for (int x = 1; x < full.width - 1; ++x)
+                if (flat(x, y)) {
+                    ++flatPixels;
+                    same += difference(other.at(x, y), full.at(x, y)) <= 12;
+                }
+        ASSERT_GT(flatPixels, full.width * full.height / 2);
+        EXPECT_GT(same, flatPixels * 97 / 100) << c.args << ": " << same << " of " << flatPixels << " flat pixels agree";
+    }
 }
 
 TEST(Look, TheCubesShadowDarkensTheGroundBehindItAndNothingElse) {

@@ -274,7 +274,8 @@ TEST(Window, BadSceneOrOptionsExitWithAMessage) {
     for (const Case& c : {Case{"--frames -3", "--frames: must be a whole number of frames, 1 or more (not '-3')"},
                           Case{"--frames 2.5", "--frames: must be a whole number of frames, 1 or more"},
                           Case{"--fps 0", "--fps: must be a number of frames per second above 0 and at most 1000"},
-                          Case{"--samples 3", "--samples: must be 0 (no multisampling), 1, 2, 4 or 8"}}) {
+                          Case{"--samples 3", "--samples: must be 0 (no multisampling), 1, 2, 4 or 8"},
+                          Case{"--render-quality best", "--render-quality: must be auto, full or software (not 'best')"}}) {
         run = runPlayer(c.args);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;

@@ -58,7 +58,7 @@ void GoalFraming::clearGoal() { goal_.reset(); }
 
 CameraPose GoalFraming::poseAt(const Vector3& vehicle, const Vector3& offset, const Vector3& lean) const {
     CameraPose pose;
-    pose.position = vehicle + offset;
+    pose.position = vehicle + lean + offset;
     const Vector3 toLook = vehicle + baseLookAt_ + lean - pose.position;
     pose.rotation = math::sqrMagnitude(toLook) > 1e-12f ? math::lookRotation(toLook, math::kUp) : pose.rotation;
     const engine::VirtualCamera* cam = camera_.get();
@@ -111,9 +111,11 @@ void GoalFraming::lateUpdate() {
     lean_ = math::smoothDamp(lean_, wantedLean, leanVelocity_, smoothTime, dt);
 
     // On the way the view may pass over something tall: it pulls back along its line instead.
-    for (int i = 0; i < kClearTries && CloseUpFraming::blocked(vehicle + offset_); ++i) offset_ *= kClearStep;
+    for (int i = 0; i < kClearTries && CloseUpFraming::blocked(vehicle + lean_ + offset_); ++i) offset_ *= kClearStep;
 
-    cam->followOffset = offset_;
+    // The lean moves the camera and its look point alike: the view pans, it never turns, so up on
+    // the screen stays the way the joystick steers.
+    cam->followOffset = offset_ + lean_;
     cam->lookAtOffset = baseLookAt_ + lean_;
 }
 

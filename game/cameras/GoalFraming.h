@@ -2,7 +2,8 @@
 // The play view's lean toward where the player should go next. Placed beside the play view's
 // virtual camera (which follows the vehicle and looks at it), it is handed a goal each frame (the
 // bounds of a shop's or a pay point's zone) and, when the vehicle and the goal both fit the view
-// within kMaxZoom times the authored distance, moves the look point toward the goal and pulls
+// within kMaxZoom times the authored distance, pans the view toward the goal (camera and look
+// point alike, so the view never turns and up on the screen stays the joystick's up) and pulls
 // back just far enough that both are in view. A goal farther than that is left to the pointer
 // beside the vehicle (framesGoal() is then false) and the view goes back to the plain follow.
 // The view glides there (smooth-damp over smoothTime), never stands within a solid collider or
@@ -34,7 +35,7 @@ public:
     static constexpr float kKeepZoom = 1.85f;
     // The share of the view's half-angles the vehicle and the goal may take up.
     static constexpr float kViewShare = 0.82f;
-    // How far toward the goal the look point may move (share of the way there).
+    // How far toward the goal the view may pan (share of the way there).
     static constexpr float kMaxLean = 0.5f;
 
     float smoothTime = 0.5f;
@@ -46,7 +47,8 @@ public:
     // Whether the view is bringing the current goal into view (false: none, or too far).
     [[nodiscard]] bool framesGoal() const noexcept { return framing_; }
 
-    // The pose the view would take at this offset and lean from the vehicle at `vehicle`.
+    // The pose the view would take at this offset (from the look point) and lean (of the look
+    // point from the vehicle at `vehicle`).
     [[nodiscard]] engine::CameraPose poseAt(const engine::Vector3& vehicle, const engine::Vector3& offset,
                                             const engine::Vector3& lean) const;
 

@@ -1,7 +1,7 @@
 // The play view of level 1 while the player has somewhere to go: what the game picks as the next
 // goal, and over a scripted drive the view keeping the vehicle in view at every frame, the goal
-// in view or the arrow beside the vehicle pointing at it, never standing in a collider, and
-// gliding rather than jumping.
+// in view or the arrow beside the vehicle pointing at it, never standing in a collider, never
+// turning, and gliding rather than jumping.
 
 #include "tests/game/play/LevelPlay.h"
 
@@ -167,6 +167,8 @@ TEST_F(GoalViewTest, OverADriveTheViewKeepsTheVehicleAndShowsOrPointsAtTheGoal) 
             ASSERT_TRUE(inView(pose, engine::Bounds(car, Vector3(2.2f, 1.0f, 3.0f))))
                 << "the vehicle left the view at frame " << frame;
             ASSERT_FALSE(CloseUpFraming::blocked(pose.position)) << "the view stands in a collider at frame " << frame;
+            // Panned, never turned: up on the screen stays world -Z, the way the joystick steers.
+            ASSERT_NEAR((pose.rotation * Vector3(0, 0, 1)).x, 0.0f, 1e-3f) << "the view turned at frame " << frame;
             // A glide, never a jump: the view moves with the vehicle plus at most a little.
             const Vector3 relative = pose.position - car;
             ASSERT_LT(math::distance(relative, lastRelative), 0.6f) << "the view jumped at frame " << frame;

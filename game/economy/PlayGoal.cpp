@@ -15,6 +15,7 @@
 #include "game/harvest/StackController.h"
 #include "game/ui/PointSellBuilding.h"
 
+#include <cmath>
 #include <limits>
 
 using engine::Vector3;

@@ -17,6 +17,7 @@
 #include "game/economy/BuildController.h"
 #include "game/economy/PieceController.h"
 #include "game/economy/PieceManager.h"
+#include "game/economy/TriggerZone.h"
 #include "game/economy/UpgradeBuildingController.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -46,6 +47,36 @@ float flatDistance(const engine::Vector3& a, const engine::Vector3& b) {
 }
 
 bool visible(const engine::Component* c) { return c && c->enabled() && c->sceneObject().activeInHierarchy(); }
+
+// The trigger zone on a building's or a pay point's object, if it has one.
+std::optional<engine::Bounds> zoneOf(const engine::Component& c) {
+    const engine::Collider* col = c.sceneObject().getComponent<engine::Collider>();
+    if (!col || !col->isTrigger() || !col->enabled()) return std::nullopt;
+    return col->bounds();
+}
+
+// Whether the segment a -> b over the ground passes through `box` grown by `grow` (X and Z).
+bool crosses(const engine::Vector3& a, const engine::Vector3& b, const engine::Bounds& box, float grow) {
+    float lo = 0, hi = 1;
+    for (const int axis : {0, 2}) {
+        const float mn = box.min()[axis] - grow, mx = box.max()[axis] + grow, d = b[axis] - a[axis];
+        if (std::fabs(d) < 1e-6f) {
+            if (a[axis] < mn || a[axis] > mx) return false;
+            continue;
+        }
+        float t0 = (mn - a[axis]) / d, t1 = (mx - a[axis]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+        if (lo > hi) return false;
+    }
+    return true;
+}
+
+// Clearances around a wall: the vehicle's half width and a little (a way that does not come
+// closer is clear), and the corners steered for.
+constexpr float kWallClear = 1.3f;
+constexpr float kWallCorner = 2.4f;
 
 // The leading number of a text ("125", "3/10" gives 3); `fallback` when there is none.
 int numberIn(std::string_view text, int fallback) {
@@ -352,6 +383,7 @@ Bot::Goal Bot::chooseGoal() {
     if (!chosen) return {};
     bool noWay = false;
     goal.via = map_.waypoint(sight_.at, goal.at, &noWay);
+    if (!noWay) goal.via = aroundWalls(sight_.at, goal.via, goal.target);
     if (noWay) {
         // Out of reach for now (only across a closed piece): left alone for a while.
         resting_[goal.target] = engine::Time::time() + kUnreachableRestSeconds;
@@ -394,6 +426,7 @@ bool Bot::unloadGoal(Goal& goal) {
     goal.target = best->instanceId();
     goal.at = best->transform().position();
     goal.arriveRadius = 0.8f;
+    goal.zone = zoneOf(*best);
     goal.label = best->sceneObject().name();
     return true;
 }
@@ -419,6 +452,7 @@ bool Bot::payGoal(Goal& goal) {
     goal.target = best->instanceId();
     goal.at = best->transform().position();
     goal.arriveRadius = 0.8f;
+    goal.zone = zoneOf(*best);
     goal.label = best->sceneObject().name();
     return true;
 }
@@ -488,12 +522,15 @@ void Bot::watchProgress(const Goal& goal) {
         w.stalled = 0;
         givenUpTimes_.erase(goal.target);
         stallFrom_ = sight_.at;
+        // Served standing still (at a wall, in the zone) is no wedge either.
+        wedgeFrom_ = sight_.at;
+        wedgeSince_ = engine::Time::time();
         lastGiveUpGoal_ = nullptr;
         return;
     }
     // Driving and hardly moving (against a wall, at a shore where the ground ends): wedged.
     const double now = engine::Time::time();
-    const bool driving = flatDistance(sight_.at, goal.at) > goal.arriveRadius && now >= backOutUntil_;
+    const bool driving = !arrived(goal) && now >= backOutUntil_;
     if (!driving || flatDistance(sight_.at, wedgeFrom_) > kWedged) {
         wedgeFrom_ = sight_.at;
         wedgeSince_ = now;
@@ -581,7 +618,7 @@ void Bot::steer(const Goal& goal) {
         release();
         return;
     }
-    if (flatDistance(sight_.at, goal.at) <= goal.arriveRadius) {
+    if (arrived(goal)) {
         release();
         // Arrived at the upgrade building and no panel opened: leave it alone for a while.
         if (goal.name == std::string_view("to-upgrade") && !sight_.upgradePanel)
@@ -589,6 +626,66 @@ void Bot::steer(const Goal& goal) {
         return;
     }
     hold(deflectionFor(goal.via.x - sight_.at.x, goal.via.z - sight_.at.z, radius));
+}
+
+bool Bot::arrived(const Goal& goal) const {
+    if (flatDistance(sight_.at, goal.at) <= goal.arriveRadius) return true;
+    if (!goal.zone) return false;
+    const engine::SceneObject* player = view_.player.get();
+    const engine::Collider* body = player ? player->getComponent<engine::Collider>() : nullptr;
+    if (!body) return false;
+    // Well inside the zone's edge, so that the trigger (a turned box) surely touches it.
+    constexpr float kInside = 0.3f;
+    const engine::Bounds b = body->bounds(), &z = *goal.zone;
+    return b.max().x > z.min().x + kInside && b.min().x < z.max().x - kInside && b.max().z > z.min().z + kInside &&
+           b.min().z < z.max().z - kInside;
+}
+
+engine::Vector3 Bot::aroundWalls(const engine::Vector3& from, const engine::Vector3& to,
+                                 engine::InstanceId target) const {
+    std::vector<engine::Bounds> walls;
+    const auto add = [&](const engine::Component* c) {
+        if (!visible(c) || c->instanceId() == target) return;
+        if (const engine::Transform* w = c->transform().find(TriggerZone::kWallName))
+            if (const engine::Collider* col = w->sceneObject().getComponent<engine::Collider>(); col && col->enabled())
+                walls.push_back(col->bounds());
+    };
+    for (const auto& ref : view_.shops) add(ref.get());
+    for (const auto& ref : view_.buildSites) add(ref.get());
+    add(view_.upgradeBuilding.get());
+    // The first wall in the way, by how near its middle is.
+    const engine::Bounds* first = nullptr;
+    for (const engine::Bounds& w : walls)
+        if (crosses(from, to, w, kWallClear) && (!first || flatDistance(from, w.center) < flatDistance(from, first->center)))
+            first = &w;
+    if (!first) return to;
+    // Round it by the corner that makes the shorter way, one the vehicle can drive to straight.
+    engine::Vector3 best = to;
+    float bestLength = std::numeric_limits<float>::max();
+    for (const float sx : {-1.0f, 1.0f})
+        for (const float sz : {-1.0f, 1.0f}) {
+            const engine::Vector3 c(first->center.x + sx * (first->extents.x + kWallCorner), from.y,
+                                    first->center.z + sz * (first->extents.z + kWallCorner));
+            const float length = flatDistance(from, c) + flatDistance(c, to);
+            if (crosses(from, c, *first, kWallClear - 0.3f)) continue;
+            if (length < bestLength) {
+                bestLength = length;
+                best = c;
+            }
+        }
+    if (bestLength == std::numeric_limits<float>::max()) {
+        // Hugging the wall: the nearest corner first.
+        for (const float sx : {-1.0f, 1.0f})
+            for (const float sz : {-1.0f, 1.0f}) {
+                const engine::Vector3 c(first->center.x + sx * (first->extents.x + kWallCorner), from.y,
+                                        first->center.z + sz * (first->extents.z + kWallCorner));
+                if (const float d = flatDistance(from, c); d < bestLength) {
+                    bestLength = d;
+                    best = c;
+                }
+            }
+    }
+    return best;
 }
 
 std::string Bot::describe() const {

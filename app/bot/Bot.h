@@ -43,10 +43,12 @@
 #include "app/bot/SceneView.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/Math.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -133,6 +135,8 @@ private:
         float arriveRadius = 0;
         engine::Vector3 via{0};  // where to steer now on the way there
         std::string label;  // the target's object name, for the trace
+        // A building's or a pay point's trigger zone: there on touching it, short of its walls.
+        std::optional<engine::Bounds> zone;
     };
 
     // The steps of feed(), in order.
@@ -152,6 +156,12 @@ private:
     bool cutGoal(Goal& goal);
     [[nodiscard]] bool affordableUpgradeRow() const;
     void findNearestTuft();
+    // At the goal: within its arrive radius, or the vehicle's trigger touches the goal's zone.
+    [[nodiscard]] bool arrived(const Goal& goal) const;
+    // Where to steer from `from` toward `to` so as to pass the buildings' walls (other than the
+    // goal's own): `to` when the way is clear, else a corner of the first wall in the way.
+    [[nodiscard]] engine::Vector3 aroundWalls(const engine::Vector3& from, const engine::Vector3& to,
+                                              engine::InstanceId target) const;
 
     void hold(engine::Vector2 deflection);
     void release();

@@ -3,10 +3,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
 
 #include <algorithm>
+#include <cmath>
 
 
 namespace engine {
@@ -86,7 +88,30 @@ int NavMeshAgent::misfits(const Vector3& at, const Quaternion& rotation, bool wa
             if (corner && !groundNear(p)) n += 16;
             if (wallsCount && obstacleAt(p)) n += 1;
         }
+    if (!wallsCount) return n;
+    // A wall's corner can slip in between the points above (the plan slanted against it): its
+    // vertical edges count too. The walls are taken as upright boxes along the world axes.
+    const Quaternion toLocal = glm::inverse(rotation);
+    for (const Bounds& w : walls_)
+        for (const float x : {w.min().x, w.max().x})
+            for (const float z : {w.min().z, w.max().z}) {
+                const Vector3 local = horizontal(toLocal * Vector3(x - at.x, 0, z - at.z));
+                constexpr float kTouch = 1e-3f;
+                if (std::fabs(local.x - footprintCenter.x) < hx - kTouch &&
+                    std::fabs(local.z - footprintCenter.z) < hz - kTouch)
+                    n += 1;
+            }
     return n;
+}
+
+void NavMeshAgent::gatherWalls(const Vector3& to) {
+    walls_.clear();
+    if (obstacleMask == 0 || (footprint.x <= 0 && footprint.z <= 0)) return;
+    const float reach = math::magnitude(Vector3(footprint.x, 0, footprint.z)) * 0.5f +
+                        math::magnitude(Vector3(footprintCenter.x, 0, footprintCenter.z)) +
+                        math::magnitude(horizontal(to - last_)) + 1.0f;
+    for (const Collider* c : Physics::overlapSphere(last_, reach, obstacleMask, QueryTriggerInteraction::Ignore))
+        if (c && !c->isTrigger()) walls_.push_back(c->bounds());
 }
 
 bool NavMeshAgent::groundNear(const Vector3& point) const {
@@ -140,6 +165,7 @@ void NavMeshAgent::constrain() {
         warp(pos);
         return;
     }
+    gatherWalls(pos);
     allowedMisfits_ = misfits(last_, lastRotation_);
     if (pos == last_) {
         velocity_ = Vector3(0);
@@ -179,6 +205,23 @@ void NavMeshAgent::constrain() {
                 if (length > best + 1e-6f) {
                     best = length;
                     slid = to;
+                }
+            }
+            // Neither part gets anywhere (no farther than a stop's precision): the object has run
+            // slantwise into a wall's corner, its front edge against the corner, so that both
+            // parts of the move go further in. It glances off across the move, by up to kGlance
+            // of the rest, on the side that goes farther, and so works its way round the corner.
+            // Only a wall does this; at the edge of the ground it stops as before.
+            if (best < math::magnitude(rest) / 16 && obstacleMask != 0 &&
+                misfits(pos, t.rotation(), false) <= allowedMisfits_) {
+                const Vector3 across = Vector3(-rest.z, 0, rest.x) * kGlance;
+                for (const Vector3& part : {across, -across}) {
+                    Vector3 to = placed;
+                    const float length = farthest(placed, placed + part, to) * math::magnitude(part);
+                    if (length > best + 1e-6f) {
+                        best = length;
+                        slid = to;
+                    }
                 }
             }
             if (best > 0) {

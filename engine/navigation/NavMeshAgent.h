@@ -11,7 +11,8 @@
 //    as stays walkable), so it slides along the edge of the walkable area instead of stopping
 //    dead; it stays where it was when none of it is walkable. Each stop is found to within a
 //    32nd of the move and a slide starts where the object met the edge, so the path along an
-//    edge does not depend on the frame's length.
+//    edge does not depend on the frame's length. Run slantwise into a wall's corner (neither
+//    part free), it glances off across the move (by up to kGlance of it) and gets round it.
 // A move counts as walkable when there is ground under the new centre and under the points
 // `radius` further along X and along Z in the directions the move goes (so a whole move and its
 // X or Z part alone come equally close to an edge), and, with a `footprint`, under the four
@@ -25,9 +26,11 @@
 // With `updateRotation` the object turns to face its horizontal movement; with `updateUpAxis` its
 // up axis is kept vertical. Code that orients the object itself switches both off.
 #include "engine/core/Component.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/Math.h"
 
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -62,6 +65,9 @@ public:
     bool updateUpAxis = true;
     // Held fast this long (neither the move nor any part of the turn fits), a turn is let through.
     static constexpr float kStuckSeconds = 0.5f;
+    // Run slantwise into a wall's corner, the object glances off across its move by this share of
+    // the move's length.
+    static constexpr float kGlance = 0.5f;
 
     // Whether the last check found ground under the agent.
     [[nodiscard]] bool isOnNavMesh() const noexcept { return onGround_; }
@@ -85,12 +91,15 @@ private:
     [[nodiscard]] float farthest(const Vector3& from, const Vector3& to, Vector3& placed) const;
     [[nodiscard]] bool footprintFits(const Vector3& at, const Quaternion& rotation) const;
     // How badly the plan at this pose fits: 16 per corner over no ground, 1 per plan point in a
-    // wall (walls left out without `wallsCount`). 0: it fits.
+    // wall and 1 per corner of a wall inside the plan (walls left out without `wallsCount`).
+    // 0: it fits.
     [[nodiscard]] int misfits(const Vector3& at, const Quaternion& rotation, bool wallsCount = true) const;
     [[nodiscard]] bool obstacleAt(const Vector3& point) const;
     [[nodiscard]] bool groundNear(const Vector3& point) const;
     void constrain();
     void orient(const Vector3& move);
+    // The bounds of the walls near the object this frame, whose corners the plan must not take in.
+    void gatherWalls(const Vector3& to);
 
     Vector3 last_{0};
     Quaternion lastRotation_{1, 0, 0, 0};
@@ -99,6 +108,7 @@ private:
     bool hasLast_ = false;
     int allowedMisfits_ = 0;  // how badly the place it stands on fits: no move may be worse
     float blockedFor_ = 0;    // seconds without a move or a turn while being moved
+    std::vector<Bounds> walls_;
 };
 
 }  // namespace engine

@@ -35,7 +35,7 @@ void VirtualCamera::updatePlacement() {
         self.setPosition(target->position() + offset);
     }
     if (Transform* target = lookAt.get()) {
-        const Vector3 toTarget = target->position() - self.position();
+        const Vector3 toTarget = target->position() + lookAtOffset - self.position();
         if (math::sqrMagnitude(toTarget) > 1e-12f) self.setRotation(math::lookRotation(toTarget, math::kUp));
     }
 }
@@ -62,6 +62,7 @@ void VirtualCamera::reflect(TypeBuilder<VirtualCamera>& t) {
         .field("followOffset", &VirtualCamera::followOffset)
         .field("offsetInTargetSpace", &VirtualCamera::offsetInTargetSpace)
         .field("lookAt", &VirtualCamera::lookAt)
+        .field("lookAtOffset", &VirtualCamera::lookAtOffset)
         .field("fieldOfView", &VirtualCamera::fieldOfView);
 }
 ENGINE_TYPE(VirtualCamera, Component)

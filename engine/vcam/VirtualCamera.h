@@ -34,8 +34,10 @@ public:
     Vector3 followOffset{0, 0, 0};
     // The offset turns with the follow target instead of being in world axes.
     bool offsetInTargetSpace = false;
-    // Turned toward this each frame (none: the camera keeps its own rotation).
+    // Turned toward this each frame (none: the camera keeps its own rotation), at lookAt's world
+    // position + lookAtOffset (world axes).
     Ref<Transform> lookAt;
+    Vector3 lookAtOffset{0, 0, 0};
     // Vertical field of view in degrees that the brain gives the real camera.
     float fieldOfView = 60.0f;
 

@@ -34,6 +34,8 @@ void PlayerController::onDisable() {
 void PlayerController::start() {
     currentSpeed = frontSpeed;
     fitAgentFootprint();
+    // The buildings' walls (solid boxes on the border layer) stop the vehicle at their faces.
+    if (auto* agent = getComponent<engine::NavMeshAgent>()) agent->obstacleMask |= LayerMasks::BORDER;
 }
 
 namespace {

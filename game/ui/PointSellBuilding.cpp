@@ -44,23 +44,34 @@ void PointSellBuilding::Show(engine::Vector3 player, bool point) {
                 sellBuildings.emplace_back(&c->transform());
 }
 
+void PointSellBuilding::ShowGoal(engine::Vector3 player, const std::optional<engine::Vector3>& goal) {
+    playerPos = player;
+    goalGiven_ = true;
+    goal_ = goal;
+}
+
 void PointSellBuilding::update() {
     engine::SceneObject* arrow =
         transform().childCount() > 0 ? &transform().getChild(0)->sceneObject() : nullptr;
-    if (!pointSellPoint) {
+    pointing_ = false;
+    if (goalGiven_ ? !goal_.has_value() : !pointSellPoint) {
         if (arrow) arrow->setActive(false);
         return;
     }
     transform().setPosition(playerPos);
 
-    float best = std::numeric_limits<float>::infinity();
-    for (const auto& shop : sellBuildings) {
-        const engine::Transform* t = shop.get();
-        if (!t) continue;
-        const float d = engine::math::distance(t->position(), playerPos);
-        if (d < best) {  // on equal distances the earlier shop stays
-            best = d;
-            targetPosition = t->position();
+    if (goalGiven_) {
+        targetPosition = *goal_;
+    } else {
+        float best = std::numeric_limits<float>::infinity();
+        for (const auto& shop : sellBuildings) {
+            const engine::Transform* t = shop.get();
+            if (!t) continue;
+            const float d = engine::math::distance(t->position(), playerPos);
+            if (d < best) {  // on equal distances the earlier shop stays
+                best = d;
+                targetPosition = t->position();
+            }
         }
     }
 
@@ -73,6 +84,7 @@ void PointSellBuilding::update() {
                     s.y >= h - kScreenMargin;
     }
     if (arrow) arrow->setActive(offScreen);
+    pointing_ = offScreen;
     if (!offScreen) return;
     if (engine::Transform* p = pointer.get())
         p->lookAt(engine::Vector3{targetPosition.x, p->position().y, targetPosition.z});

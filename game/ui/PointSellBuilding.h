@@ -6,11 +6,16 @@
 // The shops live in a library above the HUD, so they announce themselves here
 // (addSellBuilding / removeSellBuilding, from their creation and destruction) instead of being
 // looked up by type.
+//
+// The game may instead name the goal itself (ShowGoal, each frame, e.g. a pay point it can afford
+// or a building site while carrying hair): from the first such report on, the arrow turns toward
+// that goal while it is off screen and hides while there is none; the shop list is not used.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -32,6 +37,10 @@ public:
 
     // The per-frame report: the vehicle's position and whether the stack holds any piece.
     void Show(engine::Vector3 player, bool point);
+    // The per-frame report of a chosen goal (none: nothing to point at).
+    void ShowGoal(engine::Vector3 player, const std::optional<engine::Vector3>& goal);
+    // Whether the arrow is up (the goal, or the nearest shop, is off screen).
+    [[nodiscard]] bool pointing() const noexcept { return pointing_; }
 
     void update() override;
 
@@ -40,4 +49,9 @@ public:
     static void removeSellBuilding(engine::Component& shop);
 
     static void reflect(engine::TypeBuilder<PointSellBuilding>& t);
+
+private:
+    bool goalGiven_ = false;  // ShowGoal has reported: its goal replaces the nearest shop
+    std::optional<engine::Vector3> goal_;
+    bool pointing_ = false;
 };

@@ -515,7 +515,7 @@ void LevelWriter::views() {
     // The play view follows the vehicle from above and behind (world +Z side, looking toward -Z);
     // the start camera overlooks the whole giant and doubles as the finish view.
     const PieceGeometry first = pieceCentre(d_.startPieces.front());
-    const int playCam = s_.object("PlayCam");
+    const int playCam = playCam_ = s_.object("PlayCam");
     s_.place(playCam, vec(first.centreX, 16, first.centreZ + 14));
     s_.component(playCam, "VirtualCamera",
                  {{"priority", 11}, {"follow", ref(vehicle_)}, {"followOffset", vec(0, 16, 14)}, {"lookAt", ref(vehicle_)},
@@ -563,7 +563,7 @@ void LevelWriter::shopPointer() {
     s_.place(tip, vec(0, 0, 3.4), vec(90, 0, 0), vec(0.9, 1.1, 0.9));
     s_.component(tip, "MeshFilter", {{"primitive", "cone"}});
     s_.component(tip, "MeshRenderer", mat("Pointer"));
-    const int pointSell = s_.component(holder, "PointSellBuilding", {{"pointer", ref(arrow)}});
+    const int pointSell = pointSell_ = s_.component(holder, "PointSellBuilding", {{"pointer", ref(arrow)}});
     s_.setField(uiManagerObject_, uiManagerId_, "pointSell", ref(pointSell));
 }
 
@@ -592,6 +592,14 @@ void LevelWriter::wiring() {
 
 }
 
+void LevelWriter::goalView() {
+    // The play view leans toward the next goal (a shop or building site while carrying hair, a pay
+    // point the balance covers) and the arrow beside the vehicle points at one too far to show.
+    // Made last, so that the identifiers of everything before stay as they were.
+    const int framing = s_.component(playCam_, "GoalFraming");
+    s_.component(playCam_, "PlayGoal", {{"vehicle", ref(vehicle_)}, {"framing", ref(framing)}, {"pointer", ref(pointSell_)}});
+}
+
 std::vector<GeneratedFile> LevelWriter::write() {
     materials();
     managers();
@@ -616,6 +624,7 @@ std::vector<GeneratedFile> LevelWriter::write() {
     levelMenu();
     developerPanel();
     wiring();
+    goalView();
     files_.insert(files_.begin(), {fmt::format("scenes/{0}.json", folder()), s_.text()});
     return std::move(files_);
 }

@@ -40,6 +40,7 @@ private:
     // The screen.
     void hud();
     void shopPointer();
+    void goalView();
     void levelMenu();
     void developerPanel();
     void wiring();
@@ -70,6 +71,7 @@ private:
     int game_ = 0, levelManagerId_ = 0, gameManagerId_ = 0, pieceManagerObject_ = 0, pieceManagerId_ = 0;
     int buildManagerObject_ = 0, buildManagerId_ = 0, uiManagerObject_ = 0, uiManagerId_ = 0;
     int water_ = 0, body_ = 0, fakeBody_ = 0, vehicle_ = 0, controller_ = 0;
+    int playCam_ = 0, pointSell_ = 0;
     int upgradeObject_ = 0, upgradeBuildingId_ = 0, upgradeCamId_ = 0;
     std::vector<int> startPieceRefs_, buildControllers_, rotatingObjects_;
     Json upgradeUI_ = Json::array();

@@ -125,4 +125,49 @@ TEST_F(NavMeshAgentTest, TheRotationSwitchesDecideWhoOrientsTheObject) {
     }
 }
 
+// A wall (a solid box on layer 13) on the ground and an agent with a 1 x 2 plan, turned toward its
+// moves beforehand (as a vehicle's own controller does), driven at the wall three ways: head on it stops at the face; slanted at the face it
+// slides along it and drives on past it; slanted at a corner (its front edge meets the corner, so
+// that neither the X nor the Z part of the move is free) it glances off and gets round. Never is a
+// point of its plan inside the wall.
+TEST_F(NavMeshAgentTest, AtAWallItStopsSlidesAlongTheFaceAndGetsRoundACorner) {
+    engine::SceneObject& wall = rt->createObject("Wall");
+    wall.setLayer(13);
+    wall.transform().setPosition({0, 0, 2});
+    wall.addComponent<engine::BoxCollider>().setSize({2, 2, 2});  // x in [-1, 1], z in [1, 3]
+    agent->obstacleMask = 1 << 13;
+    agent->radius = 0;
+    agent->footprint = {1, 0, 2};
+    agent->updateRotation = false;
+    const auto inWall = [&] {
+        for (const float sx : {-0.5f, 0.0f, 0.5f})
+            for (const float sz : {-1.0f, 0.0f, 1.0f}) {
+                const Vector3 p = t->position() + t->rotation() * Vector3(sx, 0, sz);
+                if (p.x > -1 + 0.02f && p.x < 1 - 0.02f && p.z > 1 + 0.02f && p.z < 3 - 0.02f) return true;
+            }
+        return false;
+    };
+    struct Run {
+        const char* name;
+        Vector3 from, step;
+        bool (*passed)(const Vector3& end);
+    };
+    const Run runs[] = {
+        {"head on", {0.3f, 0, -2}, {0, 0, 0.1f}, [](const Vector3& e) { return e.z <= 1e-3f && e.z > -0.1f; }},
+        {"slanted at the face", {0.2f, 0, -1}, {0.05f, 0, 0.1f}, [](const Vector3& e) { return e.z > 3 && e.x > 1.5f; }},
+        {"slanted at a corner", {-3, 0, -1}, {0.07f, 0, 0.07f}, [](const Vector3& e) { return e.z > 3; }},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        t->setRotation(math::lookRotation(r.step, math::kUp));
+        agent->warp(r.from);
+        frames(1);
+        for (int i = 0; i < 120; ++i) {
+            moveBy(r.step);
+            ASSERT_FALSE(inWall()) << "in the wall at " << math::toString(t->position()) << ", step " << i;
+        }
+        EXPECT_TRUE(r.passed(t->position())) << "ended at " << math::toString(t->position());
+    }
+}
+
 }  // namespace

@@ -32,8 +32,8 @@ protected:
         ASSERT_NE(shop, nullptr);
         agent = vehicle->getComponent<engine::NavMeshAgent>();
         ASSERT_GT(agent->footprint.x, 0.0f);
-        // The buildings' walls stand on the border layer.
-        agent->obstacleMask = LayerMasks::BORDER;
+        // The buildings' walls stand on the border layer, which the vehicle is given.
+        ASSERT_EQ(agent->obstacleMask & LayerMasks::BORDER, LayerMasks::BORDER);
         engine::SceneObject* pad = shop->transform().find("ZonePad") ? &shop->transform().find("ZonePad")->sceneObject() : nullptr;
         ASSERT_NE(pad, nullptr) << "the zone is not shown on the ground";
         walls = CloseUpFraming::drawnBounds(shop->sceneObject(), {pad});
@@ -115,6 +115,44 @@ TEST_F(TriggerZoneTest, DrivenAtTheShopTheVehicleStopsAtTheWallsInItsZone) {
     EXPECT_TRUE(reached) << "the shop's zone was never entered";
     EXPECT_TRUE(shop->unstack);
     EXPECT_LT(lastMove, 1e-3f) << "the vehicle is not standing at the wall";
+}
+
+TEST_F(TriggerZoneTest, DrivenSlantwiseAtAWallTheVehicleSlidesAlongIt) {
+    // From in front of the shop (world +Z) and off to one side, at the front wall: slanted, the
+    // vehicle meets the wall, stays out of it and slides along it toward the far side.
+    struct Approach {
+        const char* name;
+        float side;   // start this far off the wall's middle along X
+        Vector2 dir;  // on the screen: up is world -Z, right is world -X
+    };
+    const float s45 = std::sqrt(0.5f);
+    const Approach cases[] = {{"from +X, 45 degrees", 1, {s45, s45}},
+                              {"from -X, 45 degrees", -1, {-s45, s45}},
+                              {"from +X, 30 degrees off the wall's normal", 1, {0.5f, 0.866f}}};
+    for (const Approach& c : cases) {
+        SCOPED_TRACE(c.name);
+        release();
+        frames(1);
+        vehicle->transform().setRotation(math::euler(0, 180, 0));
+        agent->warp({walls.center.x + c.side * walls.extents.x, walls.min().y, walls.max().z + 4.0f});
+        frames(2);
+        steer(c.dir);
+        float touchedAt = 0;
+        bool touched = false;
+        for (int f = 0; f < 150; ++f) {
+            frames(1);
+            ASSERT_FALSE(overWalls()) << "the vehicle drove into the shop at frame " << f;
+            const Vector3 p = vehicle->transform().position();
+            // At the wall: the vehicle's front is against the face (its centre no longer nears it).
+            if (!touched && shop->unstack && p.z < walls.max().z + agent->footprint.z) {
+                touched = true;
+                touchedAt = p.x;
+            }
+        }
+        ASSERT_TRUE(touched) << "the wall was never reached";
+        const float slid = (vehicle->transform().position().x - touchedAt) * -c.side;
+        EXPECT_GT(slid, walls.extents.x) << "the vehicle did not slide along the wall (it went " << slid << ")";
+    }
 }
 
 }  // namespace

@@ -82,8 +82,10 @@ protected:
         // the next.
         for (HairCut* t : rt->findObjectsOfType<HairCut>(true)) engine::destroyImmediate(t->sceneObject());
         untilReleased();
-        // Nothing to run into either: the start piece's shop is put away (walls are another test's).
+        // Nothing to run into either: the start piece's shop is put away and the buildings' walls
+        // do not hold the vehicle (they are another test's).
         for (BarberShopController* s : rt->findObjectsOfType<BarberShopController>()) s->sceneObject().setActive(false);
+        vehicle->getComponent<engine::NavMeshAgent>()->obstacleMask = 0;
         frames(2);
         start = vehicle->transform().position();
         startRotation = vehicle->transform().rotation();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // A shop stand-in: what announces itself to the pointer is any component.
@@ -91,6 +93,32 @@ TEST_F(PointSellBuildingTest, AShopInsideTheViewHidesTheArrow) {
     report(true);
     EXPECT_EQ(pointer->sellBuildings.size(), 0u);
     testing_support::expectNear(pointer->targetPosition, {3, 0, 3}, 1e-4f);
+}
+
+TEST_F(PointSellBuildingTest, AGoalNamedByTheGameReplacesTheNearestShopWhateverIsCarried) {
+    shopAt(300, 0);  // off screen: the shop pointer would turn to it while hair is carried
+    carriage->transform().setPosition({1, 0.5f, 0});
+    struct Case {
+        const char* name;
+        bool carrying;
+        std::optional<engine::Vector3> goal;
+        bool shown;
+        engine::Vector3 facing;
+    };
+    const Case cases[] = {
+        {"a far goal, empty-handed", false, engine::Vector3{1, 0, -400}, true, {0, 0, -1}},
+        {"a far goal while carrying, not the shop", true, engine::Vector3{-400, 0, 0}, true, {-1, 0, 0}},
+        {"a goal in view", true, engine::Vector3{4, 0, 4}, false, {0, 0, 0}},
+        {"no goal while carrying", true, std::nullopt, false, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointer->ShowGoal(carriage->transform().position(), c.goal);
+        report(c.carrying);  // the stack's own report goes on beside it
+        EXPECT_EQ(arrow->activeSelf(), c.shown);
+        EXPECT_EQ(pointer->pointing(), c.shown);
+        if (c.shown) testing_support::expectNear(arrow->transform().forward(), c.facing, 1e-3f);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/ui/CoinFlight.h"
 
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
@@ -68,7 +70,9 @@ int CoinFlight::freeCoin() {
         --i;
     }
     if (static_cast<int>(coins_.size()) >= maxInFlight) return -1;
-    engine::SceneObject& o = sceneObject().scene()->createObject("FlyingCoin" + std::to_string(coins_.size()));
+    const std::string name = "FlyingCoin" + std::to_string(coins_.size());
+    engine::Scene* scene = sceneObject().scene();
+    engine::SceneObject& o = scene ? scene->createObject(name) : engine::createObject(name);
     auto& rect = engine::RectTransform::ensure(o);
     rect.setParent(&transform(), false);
     auto& image = o.addComponent<engine::Image>();
@@ -82,6 +86,8 @@ int CoinFlight::freeCoin() {
 }
 
 void CoinFlight::launch(const engine::Vector3& world, int sprites, std::int32_t amount) {
+    // Switched off it would hold the coins back until switched on again.
+    if (!isActiveAndEnabled()) return;
     amount = std::max(amount, 0);
     sprites = std::clamp(sprites, 1, std::max(coinsPerSale, 1));
     const engine::Vector2 from = screenPoint(world);
@@ -122,7 +128,7 @@ void CoinFlight::launch(const engine::Vector3& world, int sprites, std::int32_t 
 
 void CoinFlight::place(Coin& c) const {
     const float p = std::min(c.elapsed / std::max(duration, 1e-3f), 1.0f);
-    const float t = engine::Ease::evaluate(engine::Ease::InOutSine, p);
+    const float t = engine::Ease::evaluate(engine::Ease::OutQuad, p);
     const engine::Vector2 to = targetPoint();
     // A quadratic curve through a middle point pushed sideways by the coin's bend.
     const engine::Vector2 along = to - c.from;
@@ -147,17 +153,17 @@ void CoinFlight::update() {
             arrive(i);
             continue;
         }
-        float step = dt;
-        if (c.wait > 0) {
-            c.wait -= step;
+        if (!c.rect->sceneObject().activeSelf()) {
+            c.wait -= dt;
             if (c.wait > 0) continue;
-            step = -c.wait;  // the part of the frame after it left
+            // It shows first where it comes from, however long the frames.
             c.wait = 0;
+            c.elapsed = 0;
             c.rect->sceneObject().setActive(true);
-        } else if (!c.rect->sceneObject().activeSelf()) {
-            c.rect->sceneObject().setActive(true);
+            place(c);
+            continue;
         }
-        c.elapsed += step;
+        c.elapsed += dt;
         if (c.elapsed >= duration) {
             arrive(i);
             continue;

@@ -37,7 +37,7 @@ public:
 
     // Sends `sprites` coins (at least one, at most coinsPerSale) from `world` carrying `amount`
     // between them. Without a free sprite the amount joins the last one sent; with no sprite at
-    // all (maxInFlight 0) it is handed over at once.
+    // all (maxInFlight 0), or while the flight is switched off, nothing is held back.
     void launch(const engine::Vector3& world, int sprites, std::int32_t amount);
 
     // Coins sent and not arrived yet.

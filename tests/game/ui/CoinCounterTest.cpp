@@ -155,7 +155,7 @@ TEST_P(CoinFlightFrames, CoinsLeaveTheirPlaceLandOnTheIconAndTheCounterEndsAtThe
         const auto now = visibleCoins();
         for (const auto& [coin, at] : now)  // just left: by the place of the sale that sent it
             if (!last.count(coin)) {
-                EXPECT_LT(distance(at, screenOf(shops[sold - 1])), 150.0f) << p.name;
+                EXPECT_LT(distance(at, screenOf(shops[sold - 1])), 90.0f) << p.name;  // the scatter
             }
         for (const auto& [coin, at] : last)  // just landed: it was last seen by the icon
             if (!now.count(coin)) {

@@ -71,7 +71,10 @@ void LevelWriter::hud() {
         const int row = s_.object(fmt::format("Upgrade{0}", rowNames[k]), upgradePanel);
         s_.rect(row, vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -120 - 170 * k), vec2(900, 150));
         s_.component(row, "Image", {{"sprite", sprite("Button")}, {"color", "#3E5C9A"}});
-        s_.component(row, "Button", {{"onClick", Json::array({{{"target", ref(uiManagerObject_)}, {"method", "Upgrade"}}})}});
+        // A row that cannot be bought stays solid, a shade darker (its parts grey themselves).
+        s_.component(row, "Button",
+                     {{"onClick", Json::array({{{"target", ref(uiManagerObject_)}, {"method", "Upgrade"}}})},
+                      {"colors", {{"disabledColor", Json::array({0.72, 0.72, 0.76, 1})}}}});
         s_.component(row, "UpgradeButtonType", {{"upgradeType", k}});
         const int icon = s_.object("Icon", row);
         s_.rect(icon, vec2(0, 0.5), vec2(0, 0.5), vec2(0.5, 0.5), vec2(85, 4), vec2(116, 116));

@@ -178,12 +178,19 @@ void CoinFlight::arrive(int index) {
     c.busy = false;
     c.share = 0;
     if (engine::RectTransform* r = c.rect.get()) r->sceneObject().setActive(false);
-    if (UIManager* ui = UIManager::instance()) ui->coinArrived();
+    if (UIManager* ui = UIManager::instance()) ui->coinArrived(true);
 }
 
 void CoinFlight::onDisable() {
-    for (int i = 0; i < static_cast<int>(coins_.size()); ++i)
-        if (coins_[i].busy) arrive(i);
+    if (inFlight_ == 0 && flying() == 0) return;
+    for (Coin& c : coins_) {
+        c.busy = false;
+        c.share = 0;
+        if (engine::RectTransform* r = c.rect.get()) r->sceneObject().setActive(false);
+    }
+    inFlight_ = 0;
+    // No punch: the HUD may be on its way out with its scene.
+    if (UIManager* ui = UIManager::instance()) ui->coinArrived(false);
 }
 
 void CoinFlight::reflect(engine::TypeBuilder<CoinFlight>& t) {

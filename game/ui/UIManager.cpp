@@ -65,10 +65,10 @@ void UIManager::CoinsFrom(const engine::Vector3& world, std::int32_t amount) {
     flight->launch(world, amount, carried);
 }
 
-void UIManager::coinArrived() {
+void UIManager::coinArrived(bool punch) {
     showCoin(false);
     // Every arrival punches, also one that carried nothing (its coins rode on another sprite).
-    if (engine::Text* text = coinUI.get()) punchCounter(*text);
+    if (engine::Text* text = coinUI.get(); text && punch) punchCounter(*text);
 }
 
 void UIManager::showCoin(bool punch) {

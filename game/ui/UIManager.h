@@ -56,8 +56,8 @@ public:
     // Called just before the balance rises by `amount` given at `world`: the coins fly from there
     // to the counter, which counts them in as they arrive. Nothing else waits for them.
     void CoinsFrom(const engine::Vector3& world, std::int32_t amount);
-    // A flying coin reached the counter.
-    void coinArrived();
+    // Flying coins reached the counter: it shows them, with a punch when `punch`.
+    void coinArrived(bool punch);
     // Relays the stack's per-frame report to the shop pointer.
     void PointSell(engine::Transform& carriage, bool canPoint);
 

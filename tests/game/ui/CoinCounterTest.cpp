@@ -222,8 +222,9 @@ TEST_F(CoinCounterTest, CoinsAboveTheTopOfTheBalanceOnlyFly) {
     EXPECT_EQ(flight->inFlight(), 0);
 }
 
-// Hiding the flight (the HUD switched off) lands what is on its way: the counter is not left short.
-TEST_F(CoinCounterTest, HidingTheFlightLandsItsCoinsAtOnce) {
+// Switching the flight off (the HUD hidden) lands what is on its way: the counter is not left
+// short. Destroyed with the HUD, the flight leaves nothing behind that runs.
+TEST_F(CoinCounterTest, SwitchingTheFlightOffLandsItsCoinsAtOnce) {
     balance = 10;
     ui->UpdateCoin(balance);
     sell({0, 0, 0}, 25);
@@ -235,6 +236,15 @@ TEST_F(CoinCounterTest, HidingTheFlightLandsItsCoinsAtOnce) {
     EXPECT_EQ(flight->flying(), 0);
     frames(1);
     EXPECT_TRUE(visibleCoins().empty());
+
+    // The HUD destroyed with coins on their way (a level change): nothing is left to call.
+    flight->setEnabled(true);
+    sell({0, 0, 0}, 25);
+    frames(5);
+    ASSERT_GT(flight->inFlight(), 0);
+    engine::destroyImmediate(&hud->sceneObject());
+    frames(60);
+    ui->UpdateCoin(balance + 1);
 }
 
 // The panel is as wide as the icon, the paddings and the text: from "0" to the largest balance the

@@ -11,6 +11,7 @@
 #include "game/flow/Tags.h"
 #include "game/harvest/StackController.h"
 #include "game/ui/PointSellBuilding.h"
+#include "game/ui/UIManager.h"
 
 void BarberShopController::awake() { PointSellBuilding::addSellBuilding(*this); }
 
@@ -33,6 +34,8 @@ void BarberShopController::onTriggerEnter(engine::Collider& other) {
     if (o.compareTag(Tags::DROPED_HAIR)) {
         o.setActive(false);
         engine::destroy(&o, kBlockRemoveDelay);
+        // The coins are seen flying from where the block landed to the counter.
+        if (UIManager* ui = UIManager::instance()) ui->CoinsFrom(o.transform().position(), sellPrice);
         Telvo::Event<std::int32_t> e(Events::UPDATE_COIN, sellPrice);
         Telvo::TelvoExtensions::dispatchEvent(*this, e);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A barber shop (its collider is a trigger). While the vehicle stands inside, one block is taken
 // off its stack every timerBetweenDecrease seconds and thrown to the shop; every thrown block that
-// lands in the trigger is consumed and pays sellPrice through "UPDATE_COIN".
+// lands in the trigger is consumed and pays sellPrice through "UPDATE_COIN", its coins seen flying
+// from there to the HUD's counter (UIManager::CoinsFrom).
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

@@ -14,12 +14,27 @@
 #include "engine/ui/Text.h"
 #include "framework/core/TelvoExtensions.h"
 #include "game/flow/Events.h"
+#include "game/ui/CoinFlight.h"
 #include "game/ui/PointSellBuilding.h"
 #include "game/ui/UpgradeButtonType.h"
 #include "game/ui/UpgradeInfo.h"
 #include "game/ui/UpgradeUIClosed.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+
+namespace {
+
+void punchCounter(engine::Text& text) {
+    // The previous punch goes back to its start and ends; rewound alone it would stay alive
+    // (paused), and every later arrival would walk it again.
+    engine::Tweens::rewind(text.transform());
+    engine::Tweens::kill(text.transform());
+    engine::Tweens::doPunchScale(text.transform(), {0.15f, 0.15f, 0.15f}, 0.25f, 2, 1.0f);
+}
+
+}  // namespace
 
 UIManager* UIManager::instance() {
     return dynamic_cast<UIManager*>(Telvo::UI::BaseUIManager<UIMenuType>::instance());
@@ -33,29 +48,52 @@ void UIManager::start() {
 }
 
 void UIManager::UpdateCoin(std::int32_t coinValue) {
-    engine::Text* text = coinUI.get();
-    if (!text) return;
-    text->setText(std::to_string(coinValue));
     // The counter punches when coins arrive (not when they are spent, nor for the first value).
-    if (coinShown_ && coinValue > shownCoin_) {
-        // The previous punch goes back to its start and ends; rewound alone it would stay alive
-        // (paused), and every later arrival would walk it again.
-        engine::Tweens::rewind(text->transform());
-        engine::Tweens::kill(text->transform());
-        engine::Tweens::doPunchScale(text->transform(), {0.15f, 0.15f, 0.15f}, 0.25f, 2, 1.0f);
-    }
-    shownCoin_ = coinValue;
+    const bool punch = coinShown_;
+    balance_ = coinValue;
     coinShown_ = true;
+    showCoin(punch);
     refreshBuyButtons();
 }
 
+void UIManager::CoinsFrom(const engine::Vector3& world, std::int32_t amount) {
+    CoinFlight* flight = coinFlight.get();
+    if (!flight || amount <= 0) return;
+    // The balance saturates at its top: coins above it never arrive, they only fly. Before the
+    // balance is known nothing is held back.
+    const std::int32_t carried = coinShown_ ? std::min(amount, INT32_MAX - std::max(balance_, 0)) : 0;
+    flight->launch(world, amount, carried);
+}
+
+void UIManager::coinArrived(bool punch) {
+    showCoin(false);
+    // Every arrival punches, also one that carried nothing (its coins rode on another sprite).
+    if (engine::Text* text = coinUI.get(); text && punch) punchCounter(*text);
+}
+
+void UIManager::showCoin(bool punch) {
+    const CoinFlight* flight = coinFlight.get();
+    const std::int64_t flying = flight ? flight->inFlight() : 0;
+    const std::int32_t shown =
+        static_cast<std::int32_t>(balance_ - std::clamp<std::int64_t>(flying, 0, std::max(balance_, 0)));
+    engine::Text* text = coinUI.get();
+    if (text) {
+        text->setText(std::to_string(shown));
+        if (punch && shown > shownCoin_) punchCounter(*text);
+    }
+    shownCoin_ = shown;
+}
+
 void UIManager::refreshBuyButtons() {
-    if (!coinShown_) return;  // the balance is not known yet
+    // Until the balance is known the rows keep their buttons as they are.
+    const std::optional<std::int32_t> balance = coinShown_ ? std::optional<std::int32_t>(balance_) : std::nullopt;
     for (const auto& ref : upgrades) {
         engine::SceneObject* row = ref.get();
-        const UpgradeInfo* info = row ? row->getComponent<UpgradeInfo>() : nullptr;
+        UpgradeInfo* info = row ? row->getComponent<UpgradeInfo>() : nullptr;
         if (!info) continue;
-        if (auto* button = row->getComponentInChildren<engine::Button>(true)) button->interactable = info->affordable(shownCoin_);
+        info->applyLook(balance);
+        if (!balance) continue;
+        if (auto* button = row->getComponentInChildren<engine::Button>(true)) button->interactable = info->affordable(*balance);
     }
 }
 
@@ -121,6 +159,7 @@ void UIManager::Upgrade() {
 void UIManager::reflect(engine::TypeBuilder<UIManager>& t) {
     reflectFields(t);
     t.field("coinUI", &UIManager::coinUI)
+        .field("coinFlight", &UIManager::coinFlight)
         .field("pointSell", &UIManager::pointSell)
         .field("upgrades", &UIManager::upgrades)
         .field("upgradeUIPanel", &UIManager::upgradeUIPanel)

@@ -43,16 +43,20 @@ std::pair<int, int> LevelWriter::button(int parent, const std::string& name, con
 void LevelWriter::hud() {
     // The HUD: the coin counter at the top and the upgrade panel shown inside the upgrade building.
     const int hud = canvasObject("HUD", 5);
-    // The counter: a coin over a rounded panel wide enough for the largest balance.
+    // The counter: a coin over a rounded panel that widens with the balance's text.
     const int coinPanel = s_.object("CoinPanel", hud);
-    s_.rect(coinPanel, vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -36), vec2(500, 124));
+    s_.rect(coinPanel, vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -36), vec2(240, 124));
     s_.component(coinPanel, "Image",
                  {{"sprite", sprite("Panel")}, {"color", Json::array({0.1, 0.14, 0.26, 0.9})}, {"raycastTarget", false}});
     const int coinIcon = s_.object("CoinIcon", coinPanel);
     s_.rect(coinIcon, vec2(0, 0.5), vec2(0, 0.5), vec2(0.5, 0.5), vec2(66, 2), vec2(96, 96));
-    s_.component(coinIcon, "Image", {{"sprite", sprite("Coin")}, {"color", "#FFFFFF"}, {"raycastTarget", false}});
+    const int coinIconImage =
+        s_.component(coinIcon, "Image", {{"sprite", sprite("Coin")}, {"color", "#FFFFFF"}, {"raycastTarget", false}});
     const auto coinText = label(coinPanel, "Coins", "0", 64, vec2(0, 0), vec2(1, 1), vec2(58, 0), vec2(-136, 0));
     s_.setField(coinText.first, coinText.second, "color", "#FFE27A");
+    s_.component(coinPanel, "TextFitBox", {{"text", ref(coinText.second)}, {"margin", 30}});
+    // Sold coins fly to the counter's coin (drawn over the panels: the pool is made under the HUD).
+    const int coinFlight = s_.component(hud, "CoinFlight", {{"target", ref(coinIconImage)}, {"coinSize", 72}});
     const int upgradePanel = s_.object("UpgradePanel", hud);
     s_.at(upgradePanel)["active"] = false;
     s_.rect(upgradePanel, vec2(0.5, 0), vec2(0.5, 0), vec2(0.5, 0), vec2(0, 500), vec2(980, 640));
@@ -67,11 +71,15 @@ void LevelWriter::hud() {
         const int row = s_.object(fmt::format("Upgrade{0}", rowNames[k]), upgradePanel);
         s_.rect(row, vec2(0.5, 1), vec2(0.5, 1), vec2(0.5, 1), vec2(0, -120 - 170 * k), vec2(900, 150));
         s_.component(row, "Image", {{"sprite", sprite("Button")}, {"color", "#3E5C9A"}});
-        s_.component(row, "Button", {{"onClick", Json::array({{{"target", ref(uiManagerObject_)}, {"method", "Upgrade"}}})}});
+        // A row that cannot be bought stays solid, a shade darker (its parts grey themselves).
+        s_.component(row, "Button",
+                     {{"onClick", Json::array({{{"target", ref(uiManagerObject_)}, {"method", "Upgrade"}}})},
+                      {"colors", {{"disabledColor", Json::array({0.72, 0.72, 0.76, 1})}}}});
         s_.component(row, "UpgradeButtonType", {{"upgradeType", k}});
         const int icon = s_.object("Icon", row);
         s_.rect(icon, vec2(0, 0.5), vec2(0, 0.5), vec2(0.5, 0.5), vec2(85, 4), vec2(116, 116));
-        s_.component(icon, "Image", {{"sprite", sprite(rowIcons[k])}, {"color", "#FFFFFF"}, {"raycastTarget", false}});
+        const int iconImage =
+            s_.component(icon, "Image", {{"sprite", sprite(rowIcons[k])}, {"color", "#FFFFFF"}, {"raycastTarget", false}});
         const auto name = label(row, "Name", rowNames[k], 50, vec2(0, 0.5), vec2(0.6, 1), vec2(175, -4), vec2(-175, 0));
         s_.setField(name.first, name.second, "alignment", 3);
         const auto level = label(row, "Level", "0/5", 40, vec2(0, 0), vec2(0.6, 0.5), vec2(175, 8), vec2(-175, 0));
@@ -79,13 +87,20 @@ void LevelWriter::hud() {
         s_.setField(level.first, level.second, "color", "#BFD3FF");
         const int buy = s_.object("Buy", row);
         s_.rect(buy, vec2(1, 0.5), vec2(1, 0.5), vec2(1, 0.5), vec2(-18, 4), vec2(280, 112));
-        s_.component(buy, "Image", {{"sprite", sprite("Button")}, {"color", "#F29C38"}, {"raycastTarget", false}});
+        const int buyImage =
+            s_.component(buy, "Image", {{"sprite", sprite("Button")}, {"color", "#F29C38"}, {"raycastTarget", false}});
         const int buyCoin = s_.object("Coin", buy);
         s_.rect(buyCoin, vec2(0, 0.5), vec2(0, 0.5), vec2(0.5, 0.5), vec2(52, 4), vec2(64, 64));
-        s_.component(buyCoin, "Image", {{"sprite", sprite("Coin")}, {"color", "#FFFFFF"}, {"raycastTarget", false}});
+        const int buyCoinImage =
+            s_.component(buyCoin, "Image", {{"sprite", sprite("Coin")}, {"color", "#FFFFFF"}, {"raycastTarget", false}});
         const auto price = label(buy, "Price", std::to_string(rowData[k]->basePrice), 52, vec2(0, 0), vec2(1, 1),
                                  vec2(40, 4), vec2(-90, 0));
-        s_.component(row, "UpgradeInfo", {{"upgradeIconText", ref(level.second)}, {"buyButtonText", ref(price.second)}});
+        s_.component(row, "UpgradeInfo",
+                     {{"upgradeIconText", ref(level.second)},
+                      {"buyButtonText", ref(price.second)},
+                      {"icon", ref(iconImage)},
+                      {"buyButton", ref(buyImage)},
+                      {"priceCoin", ref(buyCoinImage)}});
         upgradeRows.push_back(ref(row));
         upgradeUI_.push_back({{"upgradeType", k},
                               {"upgradeCost", rowData[k]->basePrice},
@@ -93,6 +108,7 @@ void LevelWriter::hud() {
                               {"maxUpgrade", 5}});
     }
     s_.setField(uiManagerObject_, uiManagerId_, "coinUI", ref(coinText.second));
+    s_.setField(uiManagerObject_, uiManagerId_, "coinFlight", ref(coinFlight));
     s_.setField(uiManagerObject_, uiManagerId_, "upgrades", upgradeRows);
     s_.setField(uiManagerObject_, uiManagerId_, "upgradeUIPanel", ref(upgradePanel));
 }

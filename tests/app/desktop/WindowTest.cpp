@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -387,7 +390,7 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
     const PlayerRun run = runPlayer(fmt::format(
         "--assets '{0}' --data-dir '{1}' --fps 60 --seed 1 --autoplay --levels 1 --frames 60000 --draw-every 30 "
         "--screenshot-at 60:'{2}' --screenshot-when sound=Cut:'{3}' --screenshot-when active=ShopArrow:'{4}' "
-        "--screenshot-when sound=Sell:'{5}' --screenshot-when sound=Pay:'{6}' --screenshot-when active=UpgradePanel:'{7}' "
+        "--screenshot-when active=FlyingCoin3:'{5}' --screenshot-when sound=Pay:'{6}' --screenshot-when active=UpgradePanel:'{7}' "
         "--screenshot-when live=BuildingCam:'{8}' --screenshot-when active=Full:'{10}' --screenshot-cleared '{9}'",
         kAssets, (dir.path() / "data").string(), shot("start"), shot("cutting"), shot("carrying"), shot("selling"),
         shot("paying"), shot("upgrade"), shot("site"), shot("finish"), shot("full")));
@@ -407,10 +410,27 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
     auto orange = [](Png::Pixel p) { return p.r > 200 && p.g > 110 && p.g < 190 && p.b < 90; };
     auto red = [](Png::Pixel p) { return p.r > 180 && p.g < 110 && p.b < 110; };
     auto wood = [](Png::Pixel p) { return p.r > 90 && p.r < 200 && p.g > 50 && p.g < 140 && p.b < 80 && p.r > p.g + 25; };
-    // The HUD: the counter's panel with the coin on its left, the level title under it.
+    auto counterText = [](Png::Pixel p) { return p.r > 235 && p.g > 205 && p.b >= 105 && p.b <= 140; };  // #FFE27A
+    auto coinGold = [](Png::Pixel p) { return p.r > 200 && p.g > 150 && p.g < 212 && p.b < 100; };  // not the pads
+    auto greyed = [](Png::Pixel p) {
+        return p.r > 70 && p.r < 140 && std::abs(p.r - p.g) < 16 && std::abs(p.g - p.b) < 16;
+    };
+    // The HUD: the counter's panel centred at the top, as wide as its balance, with the coin at
+    // its left end and the balance inside it: no digit of the counter outside the panel.
     const auto hudShown = [&](const Png& png, const char* stage) {
-        EXPECT_GT(png.count(200, 25, 370, 70, navy), 2500) << stage;
-        EXPECT_GT(png.count(155, 25, 200, 70, gold), 600) << stage;
+        int left = png.width, right = -1;
+        for (int x = 0; x < png.width; ++x)
+            if (png.count(x, 25, x + 1, 70, navy) >= 10) {
+                left = std::min(left, x);
+                right = x;
+            }
+        ASSERT_LT(left + 60, right) << stage << ": no counter panel";
+        EXPECT_NEAR((left + right) / 2.0, 270.0, 8.0) << stage;
+        EXPECT_GT(png.count(left, 25, right + 1, 70, navy), 1200) << stage;
+        EXPECT_GT(png.count(left, 25, left + 60, 70, gold), 600) << stage;
+        EXPECT_GT(png.count(left + 50, 25, right + 1, 70, counterText), 20) << stage;
+        EXPECT_EQ(png.count(0, 10, left, 90, counterText) + png.count(right + 1, 10, png.width, 90, counterText), 0)
+            << stage;
     };
     const auto load = [&](const char* name) {
         Png png = loadPng(shot(name));
@@ -446,12 +466,14 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
         hudShown(carrying, "carrying");
         EXPECT_GT(carrying.count(60, 200, 480, 760, green), 300);
     }
-    // Selling: the shop's red roof and striped awning, the coins flying.
+    // Selling, as the fourth coin of the first sale leaves: the shop's red roof and striped awning,
+    // and its coins on their way up to the counter.
     const Png selling = load("selling");
     if (selling.width == 540) {
         hudShown(selling, "selling");
         EXPECT_GT(selling.count(0, 150, 540, 900, red), 8000);
         EXPECT_GT(selling.count(0, 150, 540, 900, white), 2000);
+        EXPECT_GT(selling.count(0, 100, 540, 900, coinGold), 1500);
     }
     // Paying: the yellow pay point; its price stays out of the HUD: the title's box holds no more
     // white than the title itself.
@@ -461,13 +483,14 @@ TEST(Window, TheBotPlaysLevelOneFromTheStartViewToTheFinishView) {
         EXPECT_GT(paying.count(0, 150, 540, 960, yellow), 5000);
         EXPECT_LT(paying.count(190, 80, 350, 112, white), titleWhite * 1.3 + 20);
     }
-    // The upgrade panel: three rows with their icons and orange price buttons with coins.
+    // The upgrade panel: three rows with their icons and price buttons. The bot walks in on the
+    // start piece before its first sale: with no coins every row is greyed, no orange button left.
     const Png upgrade = load("upgrade");
     if (upgrade.width == 540) {
         hudShown(upgrade, "upgrade");
-        EXPECT_GT(upgrade.count(30, 560, 510, 900, navy), 20000);
-        EXPECT_GT(upgrade.count(370, 560, 510, 900, orange), 6000);
-        EXPECT_GT(upgrade.count(370, 560, 510, 900, gold), 800);
+        EXPECT_GT(upgrade.count(30, 440, 510, 700, navy), 20000);
+        EXPECT_GT(upgrade.count(350, 450, 480, 690, greyed), 9000);
+        EXPECT_LT(upgrade.count(350, 450, 480, 690, orange), 200);
     }
     // The building site's close-up: the scaffold's planks and the building inside, from outside.
     const Png site = load("site");

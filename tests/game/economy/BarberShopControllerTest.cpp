@@ -6,7 +6,11 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/economy/CoinUpdate.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/harvest/StackController.h"
+#include "game/ui/CoinFlight.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/economy/EconomyWorld.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +63,36 @@ TEST_F(BarberShopTest, ThreeBlocksSoldOneSecondApartPayThreeTimesThePriceAndTheB
     EXPECT_EQ(coins->coin, 15);
     EXPECT_EQ(balance(), 15);
     EXPECT_EQ(coinText(), "15");
+}
+
+// With the HUD's coin flight the sold coins are seen flying to the counter, which counts them in
+// as they land; the balance and its saved value do not wait for them.
+TEST_F(BarberShopTest, SoldCoinsFlyToTheCounterWhileTheBalanceIsSavedAtOnce) {
+    CoinFlight* flight = nullptr;
+    launch(0, [&] {
+        withShop(5)();
+        engine::SceneObject& icon = make("CoinIcon");
+        engine::RectTransform::ensure(icon);
+        flight = &make("CoinFlight").addComponent<CoinFlight>();
+        flight->target.reset(&icon.addComponent<engine::Image>());
+        ui->coinFlight.reset(flight);
+    });
+    stackBlocks(3);
+    frames(2);
+    driveTo(0, 0, 20);
+    int frame = 0;
+    while (balance() == 0 && frame++ < 120) frames(1);
+    ASSERT_EQ(balance(), 5);
+    EXPECT_EQ(engine::Prefs::getInt(CoinUpdate::kCoinKey), 5);
+    EXPECT_EQ(coinText(), "0");
+    EXPECT_EQ(flight->inFlight(), 5);
+    seconds(1.2f);
+    EXPECT_EQ(coinText(), "5");
+    seconds(3);
+    EXPECT_EQ(balance(), 15);
+    EXPECT_EQ(engine::Prefs::getInt(CoinUpdate::kCoinKey), 15);
+    EXPECT_EQ(coinText(), "15");
+    EXPECT_EQ(flight->inFlight(), 0);
 }
 
 TEST_F(BarberShopTest, LeavingDuringAThrowDoesNotCancelThatBlock) {

@@ -181,7 +181,8 @@ TEST_F(UpgradeTest, PricesFollowBasePlusStepTimesLevelWithTheStepOfTheFirstLaunc
         const char* blade;
         const char* speed;
     };
-    for (const Case& c : {Case{0, "100", "60"}, Case{2, "200", "120"}, Case{5, "350", "210"}}) {
+    // Speed has five levels: all five owned, its row says so instead of a price.
+    for (const Case& c : {Case{0, "100", "60"}, Case{2, "200", "120"}, Case{5, "350", "MAX"}}) {
         SCOPED_TRACE(c.owned);
         beforeStart = [this, c] {
             bladeData->gears.upgradeLevel = c.owned;

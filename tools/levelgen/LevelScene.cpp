@@ -109,6 +109,31 @@ void LevelWriter::managers() {
     gameManagerId_ = s_.component(game_, "GameManager");
     const int hair = s_.object("HairDataManager");
     s_.component(hair, "HairDataManager", {{"hairData", asset("data/HairData")}});
+    // Every cut tuft throws its strands from this one system (world space, drawn as strands).
+    const int burst = s_.object("HairBurst");
+    s_.place(burst, vec(0, 0, 0), vec(-90, 0, 0));
+    s_.component(burst, "ParticleSystem",
+                 {{"duration", 1},
+                  {"looping", false},
+                  {"playOnAwake", false},
+                  {"simulationSpace", 1},
+                  {"emissionEnabled", false},
+                  {"rateOverTime", 0},
+                  {"shape", 0},
+                  {"shapeAngle", 60},
+                  {"shapeRadius", 0.25},
+                  {"startLifetime", Json::array({0.5, 0.8})},
+                  {"startSpeed", Json::array({3.0, 5.5})},
+                  {"startSize", Json::array({0.1, 0.15})},
+                  {"endColor", Json::array({1, 1, 1, 0})},
+                  {"endSize", 0.7},
+                  {"gravityModifier", 1.1},
+                  {"maxParticles", 480},
+                  {"renderMode", 1},
+                  {"lengthScale", 4},
+                  {"velocityScale", 0.03},
+                  {"randomSeed", 7}});
+    s_.component(burst, "HairBurst", {{"strands", 18}});
     const int coins = s_.object("CoinManager");
     s_.component(coins, "CoinUpdate");
     pieceManagerObject_ = s_.object("PieceManager");

@@ -49,7 +49,7 @@ public:
     static constexpr float kParticleStopDelay = 0.5f;
     static constexpr float kOneShotDestroyDelay = 1.0f;
     // Height of the burst above the tuft's base, in the tuft's own units (its mesh is about 1 high).
-    static constexpr float kBurstLift = 0.4f;
+    static constexpr float kBurstLift = 0.6f;
 
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;

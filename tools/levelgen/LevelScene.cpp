@@ -122,18 +122,18 @@ void LevelWriter::managers() {
                   {"shape", 0},
                   {"shapeAngle", 60},
                   {"shapeRadius", 0.25},
-                  {"startLifetime", Json::array({0.5, 0.8})},
-                  {"startSpeed", Json::array({3.0, 5.5})},
-                  {"startSize", Json::array({0.1, 0.15})},
+                  {"startLifetime", Json::array({0.55, 0.85})},
+                  {"startSpeed", Json::array({4.0, 7.0})},
+                  {"startSize", Json::array({0.16, 0.24})},
                   {"endColor", Json::array({1, 1, 1, 0})},
-                  {"endSize", 0.7},
-                  {"gravityModifier", 1.1},
-                  {"maxParticles", 480},
+                  {"endSize", 0.8},
+                  {"gravityModifier", 1.2},
+                  {"maxParticles", 600},
                   {"renderMode", 1},
-                  {"lengthScale", 4},
-                  {"velocityScale", 0.03},
+                  {"lengthScale", 3.5},
+                  {"velocityScale", 0.05},
                   {"randomSeed", 7}});
-    s_.component(burst, "HairBurst", {{"strands", 18}});
+    s_.component(burst, "HairBurst", {{"strands", 22}});
     const int coins = s_.object("CoinManager");
     s_.component(coins, "CoinUpdate");
     pieceManagerObject_ = s_.object("PieceManager");

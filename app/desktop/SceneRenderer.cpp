@@ -29,20 +29,31 @@ namespace {
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxLocal = 8;
 
-Texture makeDisc() {
+// The particles' texture: a soft round disc in the left half, a strand in the right half (root
+// at the bottom, tapering to a fine tip, a little darker at the root). One texture keeps every
+// particle in one draw.
+Texture makeParticleTexture() {
     constexpr int n = 64;
-    std::vector<unsigned char> px(n * n * 4);
+    std::vector<unsigned char> px(2 * n * n * 4);
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1,
-                        dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            const float a = std::clamp((1.0f - r) * 3.0f, 0.0f, 1.0f);
-            unsigned char* p = &px[static_cast<size_t>(y * n + x) * 4];
-            p[0] = p[1] = p[2] = 255;
+        for (int x = 0; x < 2 * n; ++x) {
+            const float u = (static_cast<float>(x % n) + 0.5f) / n * 2 - 1,
+                        v = (static_cast<float>(y) + 0.5f) / n;
+            float a = 0, shade = 1;
+            if (x < n) {
+                const float dy = v * 2 - 1;
+                a = std::clamp((1.0f - std::sqrt(u * u + dy * dy)) * 3.0f, 0.0f, 1.0f);
+            } else {
+                const float halfWidth = 0.5f * (1.0f - 0.85f * v);
+                a = std::clamp((halfWidth - std::fabs(u)) * 12.0f, 0.0f, 1.0f) *
+                    std::clamp((1.0f - v) * 6.0f, 0.0f, 1.0f) * std::clamp(v * 12.0f, 0.0f, 1.0f);
+                shade = 0.75f + 0.25f * v;
+            }
+            unsigned char* p = &px[static_cast<size_t>(y * 2 * n + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<unsigned char>(shade * 255.0f);
             p[3] = static_cast<unsigned char>(a * 255.0f);
         }
-    return TextureCache::create(n, n, px.data(), false);
+    return TextureCache::create(2 * n, n, px.data(), false);
 }
 
 // A shadow map of at least 64 texels a side.
@@ -76,7 +87,7 @@ SceneRenderer::SceneRenderer(TextureCache& textures, TextRenderer& text, QuadBat
       skyProgram_("sky", shaders::skyVertex(), shaders::skyFragment()) {
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
-    disc_ = makeDisc();
+    particleTexture_ = makeParticleTexture();
 
     // The shadow map: depth only, compared in the lookup, bilinear over four texels.
     glGenTextures(1, &shadowTexture_);
@@ -109,7 +120,7 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &emptyVao_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
-    TextureCache::destroy(disc_);
+    TextureCache::destroy(particleTexture_);
 }
 
 void SceneRenderer::render(const engine::RenderWorld& world, int width, int height, long long frame,
@@ -462,17 +473,34 @@ void SceneRenderer::drawBatches(bool transparent, long long frame, engine::Rende
 void SceneRenderer::drawParticles(const engine::RenderWorld& world, const engine::Camera& camera,
                                   engine::RenderStats& stats) {
     const engine::Transform& cam = camera.transform();
-    const engine::Vector3 right = cam.right(), up = cam.up();
-    static const engine::Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const engine::ParticleSystem* ps : world.particleSystems()) {
+    const engine::Vector3 right = cam.right(), up = cam.up(), eye = cam.position();
+    static const engine::Vector2 disc[4] = {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}};
+    static const engine::Vector2 strand[4] = {{0.5f, 0}, {1, 0}, {1, 1}, {0.5f, 1}};
+    for (const engine::ParticleSystem* ps : world.liveParticleSystems()) {
         if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
         if (!camera.drawsLayer(ps->sceneObject().layer())) continue;
+        const bool stretched = ps->renderMode == engine::ParticleRenderMode::Stretched;
+        const bool worldSpace = ps->simulationSpace == engine::ParticleSimulationSpace::World;
         for (const engine::Particle& p : ps->particles()) {
             const engine::Vector3 c = ps->worldPosition(p);
             const float h = p.size * 0.5f;
-            const engine::Vector3 corners[4] = {c - right * h - up * h, c + right * h - up * h,
-                                                c + right * h + up * h, c - right * h + up * h};
-            quads_.quad(disc_.id, corners, uv, p.color);
+            if (!stretched) {
+                const engine::Vector3 corners[4] = {c - right * h - up * h, c + right * h - up * h,
+                                                    c + right * h + up * h, c - right * h + up * h};
+                quads_.quad(particleTexture_.id, corners, disc, p.color);
+                continue;
+            }
+            // Along the travel, turned about it to face the camera; the tip leads.
+            const engine::Vector3 v = worldSpace ? p.velocity : ps->transform().transformDirection(p.velocity);
+            const float speed = engine::math::magnitude(v);
+            const engine::Vector3 along = speed > 1e-4f ? v / speed : up;
+            engine::Vector3 side = engine::math::cross(along, c - eye);
+            const float sideLength = engine::math::magnitude(side);
+            side = sideLength > 1e-6f ? side / sideLength : right;
+            const float half = 0.5f * (p.size * ps->lengthScale + speed * ps->velocityScale);
+            const engine::Vector3 back = c - along * half, front = c + along * half;
+            const engine::Vector3 corners[4] = {back - side * h, back + side * h, front + side * h, front - side * h};
+            quads_.quad(particleTexture_.id, corners, strand, p.color);
         }
         stats.particles += ps->particleCount();
     }

@@ -4,8 +4,8 @@
 // of the main directional light fitted to the camera's view, the camera's clear (the environment's
 // sky gradient for the skybox), the opaque mesh renderers (instanced batches from DrawList, lit by
 // up to four directional and eight point or spot lights plus the ambient light, with distance fog),
-// the transparent ones back to front, the live particles as camera-facing discs and the
-// world-space texts facing the camera.
+// the transparent ones back to front, the live particles as camera-facing discs or strands along
+// their travel, and the world-space texts facing the camera.
 //
 // The main light is the brightest enabled directional light; it casts shadows unless its
 // `shadows` is None (Hard: one filtered lookup, Soft: as many as the look's taps). The look
@@ -120,7 +120,7 @@ private:
     DrawListBuilder builder_;
     DrawList list_;
     unsigned int instanceBuffer_ = 0;
-    Texture disc_;  // soft round particle
+    Texture particleTexture_;  // round particles and strands side by side
     double buildMilliseconds_ = 0;
     double commandMilliseconds_ = 0;
     std::vector<engine::Rect> textKeepOut_;

@@ -38,6 +38,7 @@ void ParticleSystem::playSelf() {
     }
     if (state_ == State::Playing && emitting_) return;
     seedIfNeeded();
+    markLive();
     state_ = State::Playing;
     emitting_ = true;
     time_ = 0;
@@ -77,6 +78,30 @@ void ParticleSystem::emit(int count) {
         state_ = State::Playing;
         emitting_ = false;
     }
+    if (!particles_.empty()) markLive();
+}
+
+void ParticleSystem::emitAt(const Vector3& position, const Color& tint, int count) {
+    if (count <= 0) return;
+    count = std::min(count, std::max(0, maxParticles));
+    // The oldest come first in the list: they give way to the new burst.
+    const int over = static_cast<int>(particles_.size()) + count - std::max(0, maxParticles);
+    if (over > 0) particles_.erase(particles_.begin(), particles_.begin() + over);
+    seedIfNeeded();
+    spawn(count, &position, tint);
+    if (state_ == State::Stopped && !particles_.empty()) {
+        state_ = State::Playing;
+        emitting_ = false;
+    }
+    if (!particles_.empty()) markLive();
+}
+
+void ParticleSystem::markLive() {
+    if (live_ || !registered_) return;
+    if (RenderWorld* w = RenderWorld::find()) {
+        w->addLive(this);
+        live_ = true;
+    }
 }
 
 void ParticleSystem::seedIfNeeded() {
@@ -94,7 +119,7 @@ float ParticleSystem::random01() {
     return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
 }
 
-void ParticleSystem::spawn(int count) {
+void ParticleSystem::spawn(int count, const Vector3* at, const Color& tint) {
     count = std::min(count, std::max(0, maxParticles - static_cast<int>(particles_.size())));
     for (int i = 0; i < count; ++i) {
         Vector3 pos(0), dir(0, 0, 1);
@@ -125,11 +150,15 @@ void ParticleSystem::spawn(int count) {
         p.velocity = dir * startSpeed.at(random01());
         p.position = pos;
         p.startSize = p.size = startSize.at(random01());
-        p.startColor = p.color = startColor;
+        p.startColor = p.color = startColor * tint;
         if (simulationSpace == ParticleSimulationSpace::World) {
+            // The shape keeps the system's rotation and scale wherever it is moved to.
             const Transform& t = transform();
             p.position = t.transformPoint(pos);
+            if (at) p.position += *at - t.position();
             p.velocity = t.transformDirection(p.velocity);
+        } else if (at) {
+            p.position += *at;
         }
         particles_.push_back(p);
     }
@@ -207,11 +236,14 @@ Vector3 ParticleSystem::worldPosition(const Particle& p) const {
 
 void ParticleSystem::onEnable() {
     RenderWorld::current().add(this);
+    registered_ = true;
     if (playOnAwake) playSelf();
 }
 
 void ParticleSystem::onDisable() {
     if (RenderWorld* w = RenderWorld::find()) w->remove(this);
+    registered_ = false;
+    live_ = false;
     particles_.clear();
     emitting_ = false;
     state_ = State::Stopped;
@@ -240,7 +272,10 @@ void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& t) {
         .field("shapeBoxSize", &ParticleSystem::shapeBoxSize)
         .field("endColor", &ParticleSystem::endColor)
         .field("endSize", &ParticleSystem::endSize)
-        .field("randomSeed", &ParticleSystem::randomSeed);
+        .field("randomSeed", &ParticleSystem::randomSeed)
+        .field("renderMode", &ParticleSystem::renderMode)
+        .field("lengthScale", &ParticleSystem::lengthScale)
+        .field("velocityScale", &ParticleSystem::velocityScale);
 }
 
 void ParticleBurst::reflect(TypeBuilder<ParticleBurst>& t) {
@@ -257,5 +292,6 @@ ENGINE_ENUM(ParticleShape, ParticleShape::Cone, ParticleShape::Sphere, ParticleS
 ENGINE_ENUM(ParticleSimulationSpace, ParticleSimulationSpace::Local, ParticleSimulationSpace::World)
 ENGINE_ENUM(ParticleStopBehavior, ParticleStopBehavior::StopEmittingAndClear,
             ParticleStopBehavior::StopEmitting)
+ENGINE_ENUM(ParticleRenderMode, ParticleRenderMode::Billboard, ParticleRenderMode::Stretched)
 
 }  // namespace engine

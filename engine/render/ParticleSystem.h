@@ -10,6 +10,9 @@
 //
 // Directions are in the system's local space: the cone and the box emit along +Z, the sphere in
 // every direction, the hemisphere over +Z.
+//
+// One system can serve many places: emitAt() throws particles from a given point with a tint, so
+// that a single world-space system stands for every tuft's burst instead of one system per tuft.
 
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
@@ -70,6 +73,10 @@ struct ParticleBurst {
 enum class ParticleShape { Cone = 0, Sphere = 1, Hemisphere = 2, Box = 3 };
 enum class ParticleSimulationSpace { Local = 0, World = 1 };
 enum class ParticleStopBehavior { StopEmittingAndClear = 0, StopEmitting = 1 };
+// Billboard: a camera-facing square of the particle's size. Stretched: a strip along the
+// particle's velocity, as wide as its size and lengthScale sizes plus velocityScale seconds of
+// its travel long (strands, sparks).
+enum class ParticleRenderMode { Billboard = 0, Stretched = 1 };
 
 // One live particle. Position and velocity are in the simulation space (local: relative to the
 // system's transform; world: world space).
@@ -119,6 +126,10 @@ public:
     float endSize = 1.0f;
     // Seed of the particle randomness; 0 picks one from the object's instance identifier.
     std::uint32_t randomSeed = 0;
+    // --- drawing ---
+    ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
+    float lengthScale = 2.0f;     // stretched: length in sizes
+    float velocityScale = 0.0f;   // stretched: extra length in seconds of travel
 
     // --- control ---
     void play(bool withChildren = true);
@@ -127,6 +138,11 @@ public:
     void clear(bool withChildren = true);
     // Emits `count` particles at once (also while stopped: they live out their lifetime).
     void emit(int count);
+    // Emits `count` particles from the shape moved to `position` (in the simulation space: world
+    // coordinates for a world-space system), their start colour multiplied by `tint`. When the
+    // system is full the oldest particles make room, so a burst always shows while the pool stays
+    // at maxParticles.
+    void emitAt(const Vector3& position, const Color& tint, int count);
     // Advances the simulation by `seconds` (the runtime calls this each frame).
     void advance(float seconds);
 
@@ -151,10 +167,14 @@ public:
     static void reflect(TypeBuilder<ParticleSystem>& t);
 
 private:
+    friend class RenderWorld;
     enum class State { Stopped, Playing, Paused };
     std::vector<ParticleSystem*> withChildrenList(bool withChildren);
     void playSelf();
-    void spawn(int count);
+    // Tells the render world that this system has something to advance or draw.
+    void markLive();
+    // `at`: where the shape is moved to (nullptr: where the system is).
+    void spawn(int count, const Vector3* at = nullptr, const Color& tint = Color::white());
     void emitOver(float from, float to, float dt);
     float random01();
     void seedIfNeeded();
@@ -167,6 +187,8 @@ private:
     double rateAccumulator_ = 0;
     long long emitted_ = 0;
     std::uint32_t rng_ = 0;
+    bool registered_ = false;  // in the render world's lists (enabled)
+    bool live_ = false;        // in the render world's live list
 };
 
 }  // namespace engine

@@ -21,10 +21,18 @@ void RenderWorld::onAfterRoutines() {
         Animator* a = animators_[i];
         a->advance(a->updateMode == AnimatorUpdateMode::UnscaledTime ? unscaled : scaled);
     }
-    for (size_t i = 0; i < particles_.size(); ++i) {
-        ParticleSystem* p = particles_[i];
+    // Only the live systems are walked; the stopped ones drop out here, keeping the order.
+    size_t kept = 0;
+    for (size_t i = 0; i < live_.size(); ++i) {
+        ParticleSystem* p = live_[i];
         if (p->isPlaying()) p->advance(p->useUnscaledTime ? unscaled : scaled);
+        if (p->isStopped()) {
+            p->live_ = false;
+            continue;
+        }
+        live_[kept++] = p;
     }
+    live_.resize(kept);
 }
 
 SharedAsset* RenderWorld::findShared(std::string_view key) const {

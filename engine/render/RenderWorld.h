@@ -35,6 +35,9 @@ public:
     [[nodiscard]] const std::vector<Light*>& lights() const noexcept { return lights_; }
     [[nodiscard]] const std::vector<Renderer*>& renderers() const noexcept { return renderers_; }
     [[nodiscard]] const std::vector<ParticleSystem*>& particleSystems() const noexcept { return particles_; }
+    // The enabled particle systems that are not stopped (playing, dying out or paused): what is
+    // advanced and drawn. A level holds a system per piece and per shop; only a few ever play.
+    [[nodiscard]] const std::vector<ParticleSystem*>& liveParticleSystems() const noexcept { return live_; }
     [[nodiscard]] const std::vector<WorldText*>& worldTexts() const noexcept { return texts_; }
     [[nodiscard]] const std::vector<Animator*>& animators() const noexcept { return animators_; }
     [[nodiscard]] const std::vector<Environment*>& environments() const noexcept { return environments_; }
@@ -47,7 +50,13 @@ public:
     void add(Renderer* r) { renderers_.push_back(r); }
     void remove(Renderer* r) { erase(renderers_, r); }
     void add(ParticleSystem* p) { particles_.push_back(p); }
-    void remove(ParticleSystem* p) { erase(particles_, p); }
+    void remove(ParticleSystem* p) {
+        erase(particles_, p);
+        erase(live_, p);
+    }
+    // A registered system that starts playing or emitting joins the live list (once); it leaves
+    // after the first advance that finds it stopped.
+    void addLive(ParticleSystem* p) { live_.push_back(p); }
     void add(WorldText* t) { texts_.push_back(t); }
     void remove(WorldText* t) { erase(texts_, t); }
     void add(Animator* a) { animators_.push_back(a); }
@@ -78,6 +87,7 @@ private:
     std::vector<Light*> lights_;
     std::vector<Renderer*> renderers_;
     std::vector<ParticleSystem*> particles_;
+    std::vector<ParticleSystem*> live_;
     std::vector<WorldText*> texts_;
     std::vector<Animator*> animators_;
     std::vector<Environment*> environments_;

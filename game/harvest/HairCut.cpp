@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Random.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "framework/audio/AudioPlayer.h"
 #include "engine/render/ParticleSystem.h"
@@ -17,6 +18,7 @@
 #include "game/flow/LayerMasks.h"
 #include "game/flow/Tags.h"
 #include "game/harvest/GroundTouchCheck.h"
+#include "game/harvest/HairBurst.h"
 
 using engine::Vector3;
 namespace math = engine::math;
@@ -65,6 +67,7 @@ engine::Routine HairCut::cut() {
 
 void HairCut::completeCut() {
     Telvo::AudioPlayer::PlaySFX(Telvo::AudioFX::Cut, false, false);
+    burstStrands();
     if (auto* r = getComponent<engine::MeshRenderer>()) r->setEnabled(false);
     if (auto* c = getComponent<engine::Collider>()) c->setEnabled(false);
     if (engine::SceneObject* piece = topHair.get()) {
@@ -88,6 +91,16 @@ void HairCut::completeCut() {
     }
     stopPlayer(false);
     startRoutine(stopParticleLater());
+}
+
+void HairCut::burstStrands() {
+    HairBurst* burst = HairBurst::instance();
+    if (!burst) return;
+    engine::Color hair = engine::Color::white();
+    if (auto* r = getComponent<engine::MeshRenderer>())
+        if (const engine::Material* m = r->sharedMaterial()) hair = m->color();
+    engine::Transform& t = transform();
+    burst->burst(t.position() + Vector3(0, kBurstLift * t.lossyScale().y, 0), hair);
 }
 
 void HairCut::throwPiece(engine::SceneObject& piece) {

@@ -4,7 +4,8 @@
 // is cut: it disappears and throws its hair piece (topHair: an inactive child with a rigid body,
 // a collider and a GroundTouchCheck). A regrowing tuft (canRespawn) throws a copy and grows back
 // after respawnTimer; a one-shot tuft throws the piece itself and is destroyed a second later.
-// Time cut so far is kept when the blade leaves early.
+// Time cut so far is kept when the blade leaves early. The cut throws a burst of strands in the
+// tuft's hair colour from the level's HairBurst, when there is one.
 //
 // While the vehicle (tag "Player") is inside, the tuft holds it: Events::STOP_PLAYER true on
 // entry, false on exit and when the cut completes.
@@ -47,6 +48,8 @@ public:
     static constexpr float kParticleLift = 0.2f;
     static constexpr float kParticleStopDelay = 0.5f;
     static constexpr float kOneShotDestroyDelay = 1.0f;
+    // Height of the burst above the tuft's base, in the tuft's own units (its mesh is about 1 high).
+    static constexpr float kBurstLift = 0.6f;
 
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
@@ -62,6 +65,7 @@ private:
     engine::Routine stopParticleLater();
     void completeCut();
     void throwPiece(engine::SceneObject& piece);
+    void burstStrands();
     void stopPlayer(bool stop);
 
     engine::RoutineSlots slots_;

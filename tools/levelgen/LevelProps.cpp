@@ -26,7 +26,16 @@ V3 normalise(V3 a) {
 // Triangles with their own vertices (flat shading), each corner with its colour.
 class PropMesh {
 public:
+    // Where the parts added from now on go: scaled by `k` (positive), pitched by `pitch` degrees
+    // about X (positive tips +Z down), then moved by `at`; as a child object with that position,
+    // rotation and scale would stand.
+    void place(V3 at, V3 k = {1, 1, 1}, float pitch = 0) {
+        at_ = at;
+        k_ = k;
+        pitch_ = pitch * kPi / 180.0f;
+    }
     void triangle(V3 a, V3 b, V3 c, Rgb ca, Rgb cb, Rgb cc) {
+        a = placed(a), b = placed(b), c = placed(c);
         // Front faces wind clockwise seen from the front: cross(b - a, c - a) points out.
         const V3 n = normalise(cross(sub(b, a), sub(c, a)));
         for (const auto& [p, col] : {std::pair{a, ca}, std::pair{b, cb}, std::pair{c, cc}}) {
@@ -85,13 +94,36 @@ public:
             triangle(b0, tip, b1, mid, tipColour, mid);
         }
     }
+    // A cone standing on its base, its apex up, `segments` sides.
+    void cone(V3 centre, float radius, float height, int segments, Rgb col) {
+        const V3 apex{centre[0], centre[1] + height * 0.5f, centre[2]}, base{centre[0], centre[1] - height * 0.5f, centre[2]};
+        const auto at = [&](int s) {
+            const float a = 2 * kPi * static_cast<float>(s) / segments;
+            return V3{base[0] + radius * std::cos(a), base[1], base[2] + radius * std::sin(a)};
+        };
+        for (int s = 0; s < segments; ++s) {
+            triangle(at(s), apex, at(s + 1), col);
+            triangle(base, at(s + 1), at(s), col);
+        }
+    }
     [[nodiscard]] GeneratedFile file(const std::string& name) const {
+        return at(fmt::format("{0}/{1}.json", kPropsFolder, name));
+    }
+    [[nodiscard]] GeneratedFile at(const std::string& path) const {
         Json mesh{{"type", "Mesh"},
                   {"fields", {{"vertices", vertices_}, {"normals", normals_}, {"colors", colors_}, {"indices", indices_}}}};
-        return {fmt::format("{0}/{1}.json", kPropsFolder, name), mesh.dump() + "\n"};
+        return {path, mesh.dump() + "\n"};
     }
 
 private:
+    [[nodiscard]] V3 placed(V3 p) const {
+        p = {p[0] * k_[0], p[1] * k_[1], p[2] * k_[2]};
+        const float c = std::cos(pitch_), s = std::sin(pitch_);
+        return add(at_, {p[0], p[1] * c - p[2] * s, p[1] * s + p[2] * c});
+    }
+
+    V3 at_{0, 0, 0}, k_{1, 1, 1};
+    float pitch_ = 0;
     Json vertices_ = Json::array(), normals_ = Json::array(), colors_ = Json::array(), indices_ = Json::array();
 };
 
@@ -151,8 +183,7 @@ GeneratedFile barberPole() {
 }
 
 // The shop's awning: a sloped canopy of red and white stripes with a scalloped front.
-GeneratedFile awning() {
-    PropMesh m;
+void addAwning(PropMesh& m) {
     const int stripes = 8;
     const float w = 3.6f, depth = 1.2f, drop = 0.5f;
     for (int i = 0; i < stripes; ++i) {
@@ -165,7 +196,6 @@ GeneratedFile awning() {
         m.triangle({x0, -drop, depth}, {(x0 + x1) / 2, -drop - 0.3f, depth}, {x1, -drop, depth}, col);
         m.triangle({x1, -drop, depth}, {(x0 + x1) / 2, -drop - 0.3f, depth}, {x0, -drop, depth}, col);
     }
-    return m.file("Awning");
 }
 
 // Scaffolding around a building site: poles at the corners and on the sides, planks at two heights.
@@ -192,8 +222,7 @@ GeneratedFile scaffold() {
 
 // The upgrade building's sign: a board with the three rows' icons (a blade, a carriage, a speed
 // arrow), facing +Z.
-GeneratedFile upgradeSign() {
-    PropMesh m;
+void addUpgradeSign(PropMesh& m) {
     m.box({0, 0, 0}, {1.9f, 0.55f, 0.08f}, {0.16f, 0.24f, 0.42f});
     m.box({0, 0, 0.02f}, {1.95f, 0.6f, 0.05f}, kYellow);  // frame behind the board
     const float z = 0.1f;
@@ -213,7 +242,6 @@ GeneratedFile upgradeSign() {
         m.quad({off, 0.35f, z}, {off + 0.3f, 0, z}, {off + 0.15f, 0, z}, {off - 0.15f, 0.35f, z}, kYellow);
         m.quad({off + 0.15f, 0, z}, {off + 0.3f, 0, z}, {off, -0.35f, z}, {off - 0.15f, -0.35f, z}, kYellow);
     }
-    return m.file("UpgradeSign");
 }
 
 // The vehicle's blade: a flat disc with alternating bright and dark teeth, so its turn shows.
@@ -245,10 +273,42 @@ GeneratedFile wheel() {
     return m.file("Wheel");
 }
 
+constexpr Rgb kWalls{0xF4 / 255.0f, 0xF1 / 255.0f, 0xEA / 255.0f};
+constexpr Rgb kDoor{0x33 / 255.0f, 0x33 / 255.0f, 0x33 / 255.0f};
+constexpr Rgb kUpgradeRoof{0x3B / 255.0f, 0x6F / 255.0f, 0xD9 / 255.0f};
+
+Rgb fromHex(const std::string& hex) {
+    const unsigned v = static_cast<unsigned>(std::stoul(hex.substr(1, 6), nullptr, 16));
+    return {static_cast<float>((v >> 16) & 255u) / 255.0f, static_cast<float>((v >> 8) & 255u) / 255.0f,
+            static_cast<float>(v & 255u) / 255.0f};
+}
+
+// The upgrade building: walls, a blue pointed roof, the door and the sign over it.
+GeneratedFile upgradeBuilding() {
+    PropMesh m;
+    m.box({0, 1.3f, 0}, {2.1f, 1.3f, 1.6f}, kWalls);
+    m.box({0, 0.8f, 1.61f}, {0.8f, 0.8f, 0.025f}, kDoor);
+    m.place({0, 3.3f, 0}, {4.8f, 1.4f, 3.8f});
+    m.cone({0, 0, 0}, 0.5f, 1.0f, 24, kUpgradeRoof);
+    m.place({0, 2.1f, 1.75f}, {0.95f, 0.95f, 0.95f}, -10);
+    addUpgradeSign(m);
+    return m.file(kUpgradeBuildingModel);
+}
+
 }  // namespace
 
+GeneratedFile barberShopModel(const std::string& path, const std::string& roofColour) {
+    PropMesh m;
+    m.box({0, 1.0f, 0}, {1.7f, 1.0f, 1.3f}, kWalls);
+    m.box({0, 2.1f, -0.1f}, {1.8f, 0.1f, 1.4f}, fromHex(roofColour));
+    m.box({0, 0.65f, 1.31f}, {0.4f, 0.65f, 0.025f}, kDoor);
+    m.place({0, 1.95f, 1.3f}, {0.95f, 0.8f, 0.9f});
+    addAwning(m);
+    return m.at(path);
+}
+
 std::vector<GeneratedFile> generateProps() {
-    return {hairTuft(), hairBundle(), barberPole(), awning(), scaffold(), upgradeSign(), bladeDisc(), wheel()};
+    return {hairTuft(), hairBundle(), barberPole(), scaffold(), upgradeBuilding(), bladeDisc(), wheel()};
 }
 
 }  // namespace levelgen

@@ -109,6 +109,31 @@ void LevelWriter::managers() {
     gameManagerId_ = s_.component(game_, "GameManager");
     const int hair = s_.object("HairDataManager");
     s_.component(hair, "HairDataManager", {{"hairData", asset("data/HairData")}});
+    // Every cut tuft throws its strands from this one system (world space, drawn as strands).
+    const int burst = s_.object("HairBurst");
+    s_.place(burst, vec(0, 0, 0), vec(-90, 0, 0));
+    s_.component(burst, "ParticleSystem",
+                 {{"duration", 1},
+                  {"looping", false},
+                  {"playOnAwake", false},
+                  {"simulationSpace", 1},
+                  {"emissionEnabled", false},
+                  {"rateOverTime", 0},
+                  {"shape", 0},
+                  {"shapeAngle", 60},
+                  {"shapeRadius", 0.25},
+                  {"startLifetime", Json::array({0.55, 0.85})},
+                  {"startSpeed", Json::array({4.0, 7.0})},
+                  {"startSize", Json::array({0.16, 0.24})},
+                  {"endColor", Json::array({1, 1, 1, 0})},
+                  {"endSize", 0.8},
+                  {"gravityModifier", 1.2},
+                  {"maxParticles", 600},
+                  {"renderMode", 1},
+                  {"lengthScale", 3.5},
+                  {"velocityScale", 0.05},
+                  {"randomSeed", 7}});
+    s_.component(burst, "HairBurst", {{"strands", 22}});
     const int coins = s_.object("CoinManager");
     s_.component(coins, "CoinUpdate");
     pieceManagerObject_ = s_.object("PieceManager");
@@ -303,21 +328,11 @@ void LevelWriter::shops(const Cell& cell, int piece) {
         const int shop = s_.object(fmt::format("BarberShop_{0}", i + 1), piece);
         s_.place(shop, vec(p[0], p[1], p[2]));
         s_.at(shop)["active"] = false;
-        const int walls = s_.object("Walls", shop);
-        s_.place(walls, vec(0, 1.0, 0), nullptr, vec(3.4, 2.0, 2.6));
-        s_.component(walls, "MeshFilter", {{"primitive", "cube"}});
-        s_.component(walls, "MeshRenderer", mat("Walls"));
-        const int roof = s_.object("Roof", shop);
-        s_.place(roof, vec(0, 2.1, -0.1), nullptr, vec(3.6, 0.2, 2.8));
-        s_.component(roof, "MeshFilter", {{"primitive", "cube"}});
-        s_.component(roof, "MeshRenderer", mat("Roof"));
-        const int door = s_.object("Door", shop);
-        s_.place(door, vec(0, 0.65, 1.31), nullptr, vec(0.8, 1.3, 0.05));
-        s_.component(door, "MeshFilter", {{"primitive", "cube"}});
-        s_.component(door, "MeshRenderer", {{"materials", Json::array({asset("harvest/materials/Dark.json")})}});
-        const int awning = s_.object("Awning", shop);
-        s_.place(awning, vec(0, 1.95, 1.3), nullptr, vec(0.95, 0.8, 0.9));
-        addMesh(awning, propMesh("Awning"), "Props");
+        // Walls, roof, door and awning are one mesh; the pole turns, so it stays apart.
+        const std::string model = fmt::format("meshes/{0}/BarberShop.json", folder());
+        if (std::none_of(files_.begin(), files_.end(), [&](const GeneratedFile& f) { return f.path == model; }))
+            files_.push_back(barberShopModel(model, d_.palette.roof));
+        addMesh(s_.object("Model", shop), model, "Props");
         const int pole = s_.object("BarberPole", shop);
         s_.place(pole, vec(1.35, 0.2, 1.6), nullptr, vec(0.9, 0.9, 0.9));
         addMesh(pole, propMesh("BarberPole"), "Props");
@@ -396,21 +411,7 @@ void LevelWriter::upgradeBuilding(const Cell& cell, int piece) {
     upgradeObject_ = s_.object("UpgradeBuilding", piece);
     s_.place(upgradeObject_, vec(p[0], p[1], p[2]));
     s_.at(upgradeObject_)["active"] = false;
-    const int walls = s_.object("Walls", upgradeObject_);
-    s_.place(walls, vec(0, 1.3, 0), nullptr, vec(4.2, 2.6, 3.2));
-    s_.component(walls, "MeshFilter", {{"primitive", "cube"}});
-    s_.component(walls, "MeshRenderer", mat("Walls"));
-    const int roof = s_.object("Roof", upgradeObject_);
-    s_.place(roof, vec(0, 3.3, 0), nullptr, vec(4.8, 1.4, 3.8));
-    s_.component(roof, "MeshFilter", {{"primitive", "cone"}});
-    s_.component(roof, "MeshRenderer", mat("UpgradeRoof"));
-    const int door = s_.object("Door", upgradeObject_);
-    s_.place(door, vec(0, 0.8, 1.61), nullptr, vec(1.6, 1.6, 0.05));
-    s_.component(door, "MeshFilter", {{"primitive", "cube"}});
-    s_.component(door, "MeshRenderer", {{"materials", Json::array({asset("harvest/materials/Dark.json")})}});
-    const int sign = s_.object("Sign", upgradeObject_);
-    s_.place(sign, vec(0, 2.1, 1.75), vec(-10, 0, 0), vec(0.95, 0.95, 0.95));
-    addMesh(sign, propMesh("UpgradeSign"), "Props");
+    addMesh(s_.object("Model", upgradeObject_), propMesh(kUpgradeBuildingModel), "Props");
     upgradeCamId_ = closeUp("UpgradeCam", upgradeObject_, 5.0, 4.5, 2);
     s_.component(upgradeObject_, "BoxCollider",
                  {{"isTrigger", true}, {"size", vec(6, 4, 6)}, {"center", vec(0, 1.5, 0)}});

@@ -3,9 +3,14 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RenderWorld.h"
 #include "tests/support/TestSupport.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace engine;
 using testing_support::RuntimeTest;
@@ -231,6 +236,66 @@ TEST_F(ParticleSystemTest, BurstsAndRangesAreAuthorable) {
     const Value written = getField(ps, "startLifetime");
     ASSERT_TRUE(written.isArray());
     EXPECT_DOUBLE_EQ(written.asArray()[1].asDouble(), 2.0);
+}
+
+// A level holds a system per piece and per shop but plays one now and then: only the systems that
+// play, die out or are paused are walked each frame.
+TEST_F(ParticleSystemTest, OnlySystemsThatAreNotStoppedAreLive) {
+    std::vector<ParticleSystem*> idle;
+    for (int i = 0; i < 200; ++i) idle.push_back(&make(fmt::format("Idle{0}", i)));
+    ParticleSystem& fx = make();
+    const auto& live = RenderWorld::current().liveParticleSystems();
+    frames(1);
+    EXPECT_TRUE(live.empty());
+
+    fx.startLifetime = 0.25f;
+    fx.play();
+    fx.play();  // once in the list, however often it is played
+    fx.emit(3);
+    EXPECT_EQ(live, std::vector<ParticleSystem*>{&fx});
+    fx.stop();
+    frames(10);
+    EXPECT_EQ(live.size(), 1u);  // dying out
+    fx.pause();
+    frames(30);
+    EXPECT_EQ(live.size(), 1u);  // paused with particles left
+    fx.play();
+    frames(30);
+    EXPECT_TRUE(fx.isStopped());
+    EXPECT_TRUE(live.empty());
+
+    // Disabled while live: out of every list at once.
+    fx.play();
+    fx.emit(1);
+    fx.setEnabled(false);
+    EXPECT_TRUE(live.empty());
+    EXPECT_EQ(std::count(RenderWorld::current().particleSystems().begin(),
+                         RenderWorld::current().particleSystems().end(), &fx),
+              0);
+}
+
+// One world-space system stands for many emitters: each emitAt throws from its own point, tinted,
+// with the system's shape, speed and rotation.
+TEST_F(ParticleSystemTest, EmitAtThrowsFromThePointGivenInItsTint) {
+    ParticleSystem& ps = make();
+    ps.simulationSpace = ParticleSimulationSpace::World;
+    ps.shape = ParticleShape::Box;
+    ps.shapeBoxSize = Vector3(0);
+    ps.startSpeed = 2.0f;
+    ps.startColor = Color(1, 1, 1, 0.5f);
+    ps.transform().setPosition({100, 0, 0});
+    ps.transform().setRotation(math::euler(-90, 0, 0));  // +Z turned to world up
+    ps.emitAt({1, 2, 3}, Color(0.5f, 0.25f, 1, 1), 2);
+    ps.emitAt({-4, 0, 0}, Color::white(), 1);
+    ASSERT_EQ(ps.particleCount(), 3);
+    const Particle& first = ps.particles()[0];
+    EXPECT_NEAR(math::distance(first.position, Vector3(1, 2, 3)), 0.0f, 1e-4f);
+    EXPECT_NEAR(first.velocity.y, 2.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(first.startColor.g, 0.25f);
+    EXPECT_FLOAT_EQ(first.startColor.a, 0.5f);
+    EXPECT_NEAR(ps.particles()[2].position.x, -4.0f, 1e-4f);
+    frames(30);
+    EXPECT_NEAR(ps.particles()[0].position.y, 3.0f, 1e-3f);
 }
 
 }  // namespace

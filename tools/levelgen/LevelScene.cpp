@@ -382,7 +382,7 @@ void LevelWriter::buildingSites(const Cell& cell, int piece) {
         const int text = s_.component(label, "WorldText",
                                       {{"text", fmt::format("0/{0}", d_.buildingSites[i].blocks)},
                                        {"fontSize", 48},
-                                       {"characterSize", 0.06},
+                                       {"characterSize", 0.04},
                                        {"color", "#FFFFFF"},
                                        {"alignment", 1},
                                        {"faceCamera", true}});

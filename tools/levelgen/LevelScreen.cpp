@@ -60,7 +60,7 @@ void LevelWriter::hud() {
     const int upgradePanel = s_.object("UpgradePanel", hud);
     s_.at(upgradePanel)["active"] = false;
     s_.rect(upgradePanel, vec2(0.5, 0), vec2(0.5, 0), vec2(0.5, 0), vec2(0, 500), vec2(980, 640));
-    s_.component(upgradePanel, "Image", {{"sprite", sprite("Panel")}, {"color", Json::array({0.1, 0.14, 0.26, 0.92})}});
+    s_.component(upgradePanel, "Image", {{"sprite", sprite("Panel")}, {"color", Json::array({0.1, 0.14, 0.26, 0.97})}});
     label(upgradePanel, "Title", "Upgrades", 60, vec2(0, 1), vec2(1, 1), vec2(0, -62), vec2(0, 80));
     Json upgradeRows = Json::array();
     const char* rowNames[] = {"Blade", "Carriage", "Speed"};
@@ -77,12 +77,12 @@ void LevelWriter::hud() {
                       {"colors", {{"disabledColor", Json::array({0.72, 0.72, 0.76, 1})}}}});
         s_.component(row, "UpgradeButtonType", {{"upgradeType", k}});
         const int icon = s_.object("Icon", row);
-        s_.rect(icon, vec2(0, 0.5), vec2(0, 0.5), vec2(0.5, 0.5), vec2(85, 4), vec2(116, 116));
+        s_.rect(icon, vec2(0, 0.5), vec2(0, 0.5), vec2(0.5, 0.5), vec2(112, 4), vec2(108, 108));
         const int iconImage =
             s_.component(icon, "Image", {{"sprite", sprite(rowIcons[k])}, {"color", "#FFFFFF"}, {"raycastTarget", false}});
-        const auto name = label(row, "Name", rowNames[k], 50, vec2(0, 0.5), vec2(0.6, 1), vec2(175, -4), vec2(-175, 0));
+        const auto name = label(row, "Name", rowNames[k], 50, vec2(0, 0.5), vec2(0.6, 1), vec2(195, -4), vec2(-195, 0));
         s_.setField(name.first, name.second, "alignment", 3);
-        const auto level = label(row, "Level", "0/5", 40, vec2(0, 0), vec2(0.6, 0.5), vec2(175, 8), vec2(-175, 0));
+        const auto level = label(row, "Level", "0/5", 40, vec2(0, 0), vec2(0.6, 0.5), vec2(195, 8), vec2(-195, 0));
         s_.setField(level.first, level.second, "alignment", 3);
         s_.setField(level.first, level.second, "color", "#BFD3FF");
         const int buy = s_.object("Buy", row);

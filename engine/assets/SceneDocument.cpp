@@ -40,7 +40,7 @@ std::string objectLabel(const std::string& name, std::int64_t id) {
 
 class LocalContext : public ReadContext {
 public:
-    using AssetCache = std::unordered_map<const std::string*, std::pair<std::string, Object*>>;
+    using AssetCache = std::unordered_map<std::string, Object*>;
     LocalContext(const std::map<std::int64_t, Object*>& ids, bool clone, AssetCache* assets)
         : ids_(ids), clone_(clone), assets_(assets) {}
     // Where the fields being read belong (the file, the object and component), for warnings;
@@ -57,10 +57,9 @@ public:
     }
     Object* resolveAsset(const std::string& path) override {
         if (!assets_) return ReadContext::resolveAsset(path);
-        auto it = assets_->find(&path);
-        if (it != assets_->end() && it->second.first == path) return it->second.second;
+        if (auto it = assets_->find(path); it != assets_->end()) return it->second;
         Object* found = ReadContext::resolveAsset(path);
-        if (found) (*assets_)[&path] = {path, found};
+        if (found) assets_->emplace(path, found);
         return found;
     }
     Object* resolveLocal(std::int64_t id) override {

@@ -60,11 +60,10 @@ private:
     void linkParents(Scene& into);
     // What one load shares among its documents: the parsed templates (each file is read and
     // parsed once however many instances the load makes) and the assets their references named,
-    // by the address of the path's text in a template (checked against the text itself, so a
-    // path that is not a template's own text is only ever a miss).
+    // by the path as written.
     struct LoadCache {
         std::map<std::string, std::shared_ptr<const Value>, std::less<>> templates;
-        std::unordered_map<const std::string*, std::pair<std::string, Object*>> assets;
+        std::unordered_map<std::string, Object*> assets;
     };
     SceneDocument(std::shared_ptr<const Value> doc, std::string path);
     static std::shared_ptr<const Value> readDocument(const std::string& norm);

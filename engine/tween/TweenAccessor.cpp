@@ -52,10 +52,10 @@ constexpr std::size_t kSmall = 32, kLarge = 64;
 
 // The pool of a size, or nullptr for sizes the heap serves.
 SlotPool* poolFor(std::size_t size) {
+    if (!kPooled || size > kLarge) return nullptr;
     // Never destroyed: accessors may be freed by statics that go after this file's.
     static SlotPool* small = new SlotPool(kSmall);
     static SlotPool* large = new SlotPool(kLarge);
-    if (!kPooled || size > kLarge) return nullptr;
     return size <= kSmall ? small : large;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/FileCommit.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/SaveFileFormat.h"
@@ -270,6 +271,20 @@ void BM_NaiveDurable(benchmark::State& state) {
     state.counters["flushes"] = static_cast<double>(files.size() + 1);
 }
 
+// Part of saveGame's cost: the commit of the same bytes alone (journal, temporary files, renames),
+// no asset encoded.
+void BM_CommitOnly(benchmark::State& state) {
+    const auto& files = store().files();
+    const fs::path root = store().dir();
+    std::vector<fs::path> targets;
+    for (const auto& f : files) targets.push_back(fs::relative(f.path, root));
+    for (auto _ : state) {
+        engine::FileCommit commit(root);
+        for (size_t i = 0; i < files.size(); ++i) commit.add(targets[i], files[i].bytes);
+        commit.commit();
+    }
+}
+
 // Part of saveGame's cost: the assets' text and the stream encoding, no file touched.
 void BM_TextAndEncode(benchmark::State& state) {
     Database& db = store().db();
@@ -281,6 +296,7 @@ void BM_TextAndEncode(benchmark::State& state) {
 BENCHMARK(BM_PlainOverwrite)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_NaiveDurable)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_CommitOnly)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_TextAndEncode)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 class Summary : public bench::Collector {
@@ -297,6 +313,7 @@ public:
                     median("BM_NaiveDurable"), counter("BM_NaiveDurable", "flushes"));
         std::printf("  plain overwrite, no flush:                 %8.0f us, 0 flushes\n", median("BM_PlainOverwrite"));
         std::printf("  of saveGame, the text and stream encoding: %8.0f us\n", median("BM_TextAndEncode"));
+        std::printf("  the commit of the same bytes alone:        %8.0f us\n", median("BM_CommitOnly"));
     }
 };
 
@@ -307,5 +324,6 @@ int main(int argc, char** argv) {
     return bench::runWithRatios<save_bench::Summary>(
         argc, argv,
         {{"durable_save_5_assets_vs_naive_durable", "BM_SaveGame", "BM_NaiveDurable"},
-         {"durable_save_5_assets_vs_plain_overwrite", "BM_SaveGame", "BM_PlainOverwrite"}});
+         {"durable_save_5_assets_vs_plain_overwrite", "BM_SaveGame", "BM_PlainOverwrite"},
+         {"durable_commit_5_files_vs_plain_overwrite", "BM_CommitOnly", "BM_PlainOverwrite"}});
 }

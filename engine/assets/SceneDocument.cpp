@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace engine {
 
@@ -33,17 +34,33 @@ std::int32_t stableIdFor(const std::string& salt, std::int64_t localId) {
 
 namespace {
 
+std::string objectLabel(const std::string& name, std::int64_t id) {
+    return fmt::format("object '{0}' (id {1})", name, id);
+}
+
 class LocalContext : public ReadContext {
 public:
-    LocalContext(const std::map<std::int64_t, Object*>& ids, bool clone) : ids_(ids), clone_(clone) {}
-    // Where the fields being read belong (the file, the object and component), for warnings.
+    using AssetCache = std::unordered_map<std::string, Object*>;
+    LocalContext(const std::map<std::int64_t, Object*>& ids, bool clone, AssetCache* assets)
+        : ids_(ids), clone_(clone), assets_(assets) {}
+    // Where the fields being read belong (the file, the object and component), for warnings;
+    // put into words only when there is one.
     const std::string* file = nullptr;
-    std::string where;
+    const std::string* objectName = nullptr;
+    std::int64_t objectId = 0;
     std::string_view kind;
     void warning(std::string_view field, const std::string& text) override {
         // A clone's document is written by the engine itself: nothing in it is the author's.
         if (clone_ || !file) return;
-        ContentWarnings::report(*file, where, kind, field, text);
+        ContentWarnings::report(*file, fmt::format("{0}, component '{1}'", objectLabel(*objectName, objectId), kind),
+                                kind, field, text);
+    }
+    Object* resolveAsset(const std::string& path) override {
+        if (!assets_) return ReadContext::resolveAsset(path);
+        if (auto it = assets_->find(path); it != assets_->end()) return it->second;
+        Object* found = ReadContext::resolveAsset(path);
+        if (found) assets_->emplace(path, found);
+        return found;
     }
     Object* resolveLocal(std::int64_t id) override {
         auto it = ids_.find(id);
@@ -59,6 +76,7 @@ public:
 private:
     const std::map<std::int64_t, Object*>& ids_;
     bool clone_;
+    AssetCache* assets_;
 };
 
 Vector3 readVector3(const Value& v, const char* what) {
@@ -86,10 +104,6 @@ Quaternion readRotation(const Value& v) {
     }
     if (v.isArray() && v.size() == 3) return math::euler(readVector3(v, "rotation"));
     throw std::runtime_error("'rotation' must be 3 Euler angles or a quaternion [x, y, z, w]");
-}
-
-std::string objectLabel(const std::string& name, std::int64_t id) {
-    return fmt::format("object '{0}' (id {1})", name, id);
 }
 
 }  // namespace
@@ -245,42 +259,43 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
         if (!n->isString()) fail(fmt::format("object id {0}", id), "\"name\" must be a text");
         name = n->asString();
     }
-    const std::string label = objectLabel(name, id);
+    // Put into words only for an error.
+    auto label = [&] { return objectLabel(name, id); };
     SceneObject* obj = nullptr;
     try {
         if (const Value* t = e.find("template")) {
-            if (!t->isString()) fail(label, "\"template\" must be a path");
+            if (!t->isString()) fail(label(), "\"template\" must be a path");
             AssetDatabase& db = AssetDatabase::current();
             const std::string includePath = AssetDatabase::normalise(t->asString());
             if (includePath.empty())
-                fail(label,
+                fail(label(),
                      fmt::format("template '{0}' is not a path inside the assets folder", t->asString()));
             try {
                 db.beginInclude(includePath);
             } catch (const std::exception& ex) {
-                fail(label, ex.what());
+                fail(label(), ex.what());
             }
             struct EndInclude {
                 AssetDatabase& db;
                 ~EndInclude() { db.endInclude(); }
             } endInclude{db};
-            if (!templates_) templates_ = std::make_shared<TemplateCache>();
-            auto cached = templates_->find(includePath);
-            if (cached == templates_->end())
-                cached = templates_->emplace(includePath, readDocument(includePath)).first;
+            if (!cache_) cache_ = std::make_shared<LoadCache>();
+            auto cached = cache_->templates.find(includePath);
+            if (cached == cache_->templates.end())
+                cached = cache_->templates.emplace(includePath, readDocument(includePath)).first;
             // Kept by this document from the start, so a failed build can undo what it made.
             nested_.push_back(std::unique_ptr<SceneDocument>(new SceneDocument(cached->second, includePath)));
             SceneDocument* nested = nested_.back().get();
-            nested->templates_ = templates_;
-            nested->idSalt_ = fmt::format("{0}#{1}>{2}", idSalt_, id, nested->path_);
+            nested->cache_ = cache_;
+            nested->idSalt_ = idSalt_ + '#' + std::to_string(id) + '>' + nested->path_;
             auto nestedRoots = nested->createObjects(into, stableIds);
             if (nestedRoots.size() != 1)
-                fail(label, fmt::format("template '{0}' must have exactly one root", t->asString()));
+                fail(label(), fmt::format("template '{0}' must have exactly one root", t->asString()));
             obj = nestedRoots[0];
             if (e.find("name")) obj->setName(name);
             if (const Value* f = e.find("fields")) {
                 if (!f->isObject())
-                    fail(label, "\"fields\" of a template instance must map component types to fields");
+                    fail(label(), "\"fields\" of a template instance must map component types to fields");
                 for (const auto& [typeName, fields] : f->members()) {
                     Component* target = nullptr;
                     for (auto& c : obj->components())
@@ -288,7 +303,7 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
                             target = c.get();
                             break;
                         }
-                    if (!target) fail(label, fmt::format("the template has no component '{0}'", typeName));
+                    if (!target) fail(label(), fmt::format("the template has no component '{0}'", typeName));
                     pending_.push_back({target, &fields, obj->name(), id, -1, typeName});
                 }
             }
@@ -297,27 +312,27 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
             created_.push_back(obj);
         }
         if (const Value* tag = e.find("tag")) {
-            if (!tag->isString()) fail(label, "\"tag\" must be a text");
+            if (!tag->isString()) fail(label(), "\"tag\" must be a text");
             obj->setTag(tag->asString());
         }
         if (const Value* layer = e.find("layer")) {
             if (!layer->isInt() || layer->asInt() < 0 || layer->asInt() > 31)
-                fail(label, "\"layer\" must be a layer number 0..31");
+                fail(label(), "\"layer\" must be a layer number 0..31");
             obj->setLayer(static_cast<int>(layer->asInt()));
         }
         if (const Value* active = e.find("active")) {
-            if (!active->isBool()) fail(label, "\"active\" must be true or false");
+            if (!active->isBool()) fail(label(), "\"active\" must be true or false");
             obj->setActive(active->asBool());
         }
         if (const Value* tr = e.find("transform")) {
-            if (!tr->isObject()) fail(label, "\"transform\" must be an object");
+            if (!tr->isObject()) fail(label(), "\"transform\" must be an object");
             const Value* type = tr->find("type");
             if (type) {
-                if (!type->isString()) fail(label, "\"transform\".\"type\" must be a type name");
+                if (!type->isString()) fail(label(), "\"transform\".\"type\" must be a type name");
                 const TypeInfo* info = TypeRegistry::instance().find(type->asString());
                 const TypeInfo* base = TypeRegistry::instance().find<Transform>();
                 if (!info || !base || !info->isA(*base) || !info->canCreate())
-                    fail(label, fmt::format("unknown transform type '{0}'", type->asString()));
+                    fail(label(), fmt::format("unknown transform type '{0}'", type->asString()));
                 if (obj->transform().typeName() != type->asString()) {
                     std::unique_ptr<Object> made = info->create();
                     obj->swapTransform(std::unique_ptr<Transform>(static_cast<Transform*>(made.release())),
@@ -334,40 +349,40 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
             if (const Value* r = e.find("rotation")) t.setLocalRotation(readRotation(*r));
             if (const Value* s = e.find("scale")) t.setLocalScale(readVector3(*s, "scale"));
         } catch (const std::exception& ex) {
-            fail(label, ex.what());
+            fail(label(), ex.what());
         }
         if (const Value* comps = e.find("components")) {
-            if (!comps->isArray()) fail(label, "\"components\" must be an array");
+            if (!comps->isArray()) fail(label(), "\"components\" must be an array");
             for (const Value& c : comps->asArray()) {
-                if (!c.isObject()) fail(label, "a component entry must be an object");
+                if (!c.isObject()) fail(label(), "a component entry must be an object");
                 const Value* type = c.find("type");
-                if (!type || !type->isString()) fail(label, "a component needs a \"type\"");
+                if (!type || !type->isString()) fail(label(), "a component needs a \"type\"");
                 Component* comp = nullptr;
                 try {
                     comp = &addComponentByName(*obj, type->asString());
                 } catch (const std::exception& ex) {
-                    fail(label, ex.what());
+                    fail(label(), ex.what());
                 }
                 std::int64_t cid = -1;
                 if (const Value* ci = c.find("id")) {
                     if (!ci->isInt())
-                        fail(label,
+                        fail(label(),
                              fmt::format("component '{0}': \"id\" must be an integer", type->asString()));
                     cid = ci->asInt();
                     if (ids_.count(cid))
-                        fail(label, fmt::format("component '{0}': duplicate id {1}", type->asString(), cid));
+                        fail(label(), fmt::format("component '{0}': duplicate id {1}", type->asString(), cid));
                     ids_[cid] = comp;
                     if (stableIds) CoreAccess::deferStableId(into, *comp, stableIdFor(idSalt_, cid));
                 }
                 if (const Value* en = c.find("enabled")) {
                     if (!en->isBool())
-                        fail(label, fmt::format("component '{0}': \"enabled\" must be true or false",
+                        fail(label(), fmt::format("component '{0}': \"enabled\" must be true or false",
                                                 type->asString()));
                     comp->setEnabled(en->asBool());
                 }
                 if (const Value* f = c.find("fields")) {
                     if (!f->isObject())
-                        fail(label,
+                        fail(label(),
                              fmt::format("component '{0}': \"fields\" must be an object", type->asString()));
                     pending_.push_back({comp, f, name, id, cid, type->asString()});
                 }
@@ -376,7 +391,7 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
     } catch (const std::runtime_error&) {
         throw;
     }
-    if (ids_.count(id)) fail(label, fmt::format("duplicate id {0}", id));
+    if (ids_.count(id)) fail(label(), fmt::format("duplicate id {0}", id));
     ids_[id] = obj;
     if (stableIds) CoreAccess::deferStableId(into, *obj, stableIdFor(idSalt_, id));
     roots.push_back(obj);
@@ -384,10 +399,12 @@ void SceneDocument::createEntry(const Value& e, Scene& into, bool stableIds, std
 
 void SceneDocument::applyFields() {
     for (auto& n : nested_) n->applyFields();
-    LocalContext ctx(ids_, clone_);
+    // Documents of a load with templates share what their references resolved to.
+    LocalContext ctx(ids_, clone_, cache_ ? &cache_->assets : nullptr);
     ctx.file = &path_;
     for (const Pending& p : pending_) {
-        ctx.where = fmt::format("{0}, component '{1}'", objectLabel(p.objectName, p.objectId), p.typeName);
+        ctx.objectName = &p.objectName;
+        ctx.objectId = p.objectId;
         ctx.kind = p.typeName;
         try {
             readFields(*p.component, *p.fields, ctx);

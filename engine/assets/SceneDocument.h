@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -57,14 +58,18 @@ private:
                      std::map<std::int64_t, SceneObject*>& parentsPending);
     [[noreturn]] void fail(const std::string& where, const std::string& what) const;
     void linkParents(Scene& into);
-    // The parsed templates of one load, shared by its documents: each file is read and parsed
-    // once however many instances the load makes.
-    using TemplateCache = std::map<std::string, std::shared_ptr<const Value>, std::less<>>;
+    // What one load shares among its documents: the parsed templates (each file is read and
+    // parsed once however many instances the load makes) and the assets their references named,
+    // by the path as written.
+    struct LoadCache {
+        std::map<std::string, std::shared_ptr<const Value>, std::less<>> templates;
+        std::unordered_map<std::string, Object*> assets;
+    };
     SceneDocument(std::shared_ptr<const Value> doc, std::string path);
     static std::shared_ptr<const Value> readDocument(const std::string& norm);
 
     std::shared_ptr<const Value> doc_;
-    std::shared_ptr<TemplateCache> templates_;
+    std::shared_ptr<LoadCache> cache_;
     std::string path_;
     std::map<std::int64_t, Object*> ids_;
     std::vector<Pending> pending_;

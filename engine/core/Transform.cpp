@@ -6,13 +6,78 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 #include <glm/gtc/matrix_inverse.hpp>
 
 namespace engine {
 
 Transform::Transform() : stamp_(s_clock_) {}
 Transform::~Transform() = default;
+
+namespace {
+
+// Slots for plain transforms, handed out in address order from slabs that are never returned (a
+// freed slot is reused first). Sanitizer builds use the heap, so that a use after free is still
+// caught there.
+class TransformPool {
+public:
+    static constexpr std::size_t kSlotsPerSlab = 256;
+    void* take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!free_.empty()) {
+            void* p = free_.back();
+            free_.pop_back();
+            return p;
+        }
+        if (next_ == end_) {
+            next_ = static_cast<std::byte*>(
+                ::operator new(kSlotsPerSlab * sizeof(Transform), std::align_val_t{alignof(Transform)}));
+            end_ = next_ + kSlotsPerSlab * sizeof(Transform);
+        }
+        void* p = next_;
+        next_ += sizeof(Transform);
+        return p;
+    }
+    void give(void* p) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(p);
+    }
+
+private:
+    std::mutex mutex_;
+    std::byte* next_ = nullptr;
+    std::byte* end_ = nullptr;
+    std::vector<void*> free_;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+TransformPool& pool() {
+    static TransformPool* p = new TransformPool;  // outlives every static that may hold a transform
+    return *p;
+}
+
+}  // namespace
+
+void* Transform::operator new(std::size_t size, std::align_val_t align) {
+    if (!kPooled || size != sizeof(Transform) || align != std::align_val_t{alignof(Transform)})
+        return ::operator new(size, align);
+    return pool().take();
+}
+
+void Transform::operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+    if (!p) return;
+    if (!kPooled || size != sizeof(Transform) || align != std::align_val_t{alignof(Transform)})
+        return ::operator delete(p, size, align);
+    pool().give(p);
+}
 
 void Transform::journal() {
     if (journalSlot_ >= 0 || !ownerOrNull()) return;

@@ -5,7 +5,9 @@
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 namespace engine {
@@ -100,6 +102,12 @@ public:
     [[nodiscard]] static std::uint32_t parentChanges() noexcept { return s_parentChanges_; }
     bool canBeDisabled() const override { return false; }
 
+    // Plain transforms come from a pool of their own, one after the other in memory in the order
+    // they were made, so that a loop over the transforms of many objects walks memory forwards
+    // instead of hopping between the objects' other allocations. Subclasses use the usual heap.
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
+
 protected:
     // Called after the local values changed (subclasses lay themselves out).
     virtual void onTransformChanged() {}
@@ -147,7 +155,8 @@ private:
     static inline bool s_journalling_ = false;
     static inline std::uint32_t s_parentChanges_ = 0;
 
-    // What every write touches comes first, next to the position.
+    // What every write touches, on a cache line of its own: the position, then the bookkeeping.
+    alignas(64) Vector3 localPosition_{0};
     std::uint64_t stamp_;   // when its own placement or its parent last changed
     int journalSlot_ = -1;  // position in the runtime's transform journal, -1 when not in it
     // Invariant: the descendants of a dirty transform are dirty too, so marking stops at them.
@@ -160,7 +169,6 @@ private:
     static constexpr std::uint8_t kLinked = 1;
     static constexpr std::uint8_t kNotifies = 2;
     std::uint8_t extras_ = kNotifies;
-    Vector3 localPosition_{0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1};
     mutable Matrix4x4 world_{1};

@@ -25,8 +25,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMagic = "trimlands-commit 1";
-// The journal of this build also holds the bytes of the files it names (see commit()).
+// Journals that also hold the bytes of the files they name (see commit()): the second form tells
+// a file's later changes by its commit's time, the third by what stood at its path.
 constexpr const char* kMagicWithBytes = "trimlands-commit 2";
+constexpr const char* kMagicWithIdentities = "trimlands-commit 3";
 // A journal holds a handful of save files; anything larger is not one.
 constexpr std::uintmax_t kMaxJournalBytes = 16u * 1024u * 1024u;
 
@@ -39,59 +41,101 @@ bool safeRelative(const fs::path& p) {
     return true;
 }
 
+// A file as it stands at a path: its inode, size and last write (nanoseconds). Inode 0: nothing.
+struct FileIdentity {
+    std::uint64_t inode = 0;
+    std::uintmax_t size = 0;
+    std::int64_t written = 0;
+};
+
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_ino), static_cast<std::uintmax_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 struct JournalEntry {
     std::uintmax_t size = 0;
     std::uint64_t hash = 0;
     fs::path target;
-    // Journals that hold the bytes: the bytes, when they were committed (the file system's clock,
-    // in nanoseconds) and whether an earlier commit's journal handed the entry on.
+    // Journals that hold the bytes: the bytes and whether an earlier commit's journal handed the
+    // entry on.
     std::string bytes;
-    std::int64_t stamp = 0;
     bool carried = false;
+    // The second form: when the entry was committed (the file system's clock, in nanoseconds).
+    std::int64_t stamp = 0;
+    // The third form: the file the commit made (the one renamed into place; its size is the
+    // entry's), and what stood at the path before the commit replaced it.
+    bool identities = false;
+    FileIdentity made;
+    FileIdentity before;
 };
-
-// The file system's clock: the coarse real-time clock file times are taken from.
-std::int64_t fileClockNow() {
-    struct timespec ts {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-// The last change of the file at `path`, or -1 when there is none.
-std::int64_t changedAt(const fs::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return -1;
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
 
 constexpr size_t kTrailerBytes = 21;  // "end " + 16 hex digits + "\n"
 
-// "trimlands-commit 2", a line per file (size, hash, stamp, "o"wn or "c"arried, path), "data",
+std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+// The hash of the third form's journals: eight bytes a step in two independent lanes, so that a
+// save's bytes hash in a few microseconds (the older journals' hash takes a byte a step).
+std::uint64_t fastHash(std::string_view bytes) noexcept {
+    constexpr std::uint64_t k1 = 0x9e3779b97f4a7c15ull, k2 = 0xc2b2ae3d27d4eb4full, k3 = 0x165667b19e3779f9ull;
+    std::uint64_t a = k1 ^ bytes.size(), b = k2;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    auto word = [](const char* q) {
+        std::uint64_t w;
+        std::memcpy(&w, q, 8);
+        return w;
+    };
+    for (; left >= 16; p += 16, left -= 16) {
+        a = rotl((a ^ word(p)) * k1, 29);
+        b = rotl((b ^ word(p + 8)) * k2, 31);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p, std::min<size_t>(left, 8));
+    a = rotl((a ^ tail) * k1, 29);
+    tail = 0;
+    if (left > 8) std::memcpy(&tail, p + 8, left - 8);
+    b = rotl((b ^ tail) * k2, 31);
+    std::uint64_t h = a ^ rotl(b, 17) ^ (bytes.size() * k3);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
+
+// "trimlands-commit 3", a line per file (size, hash, "o"wn or "c"arried, the file the commit made:
+// inode and last write, what stood at the path before: inode, size, last write; then the path), "data",
 // the files' bytes one after the other, then "end <hash of all before it>".
 std::string journalWithBytes(const std::vector<JournalEntry>& entries) {
-    std::string text = std::string(kMagicWithBytes) + "\n";
+    std::string text = std::string(kMagicWithIdentities) + "\n";
     size_t total = 0;
     for (const auto& e : entries) {
-        text += fmt::format("{0} {1:016x} {2} {3} {4}\n", e.size, e.hash, e.stamp, e.carried ? 'c' : 'o',
-                            e.target.string());
+        fmt::format_to(std::back_inserter(text), "{0} {1:016x} {2} {3} {4} {5} {6} {7} {8}\n", e.size, e.hash,
+                       e.carried ? 'c' : 'o', e.made.inode, e.made.written, e.before.inode, e.before.size,
+                       e.before.written, e.target.string());
         total += e.bytes.size();
     }
     text += "data\n";
     text.reserve(text.size() + total + kTrailerBytes + 1);
     for (const auto& e : entries) text += e.bytes;
-    text += fmt::format("\nend {0:016x}\n", FileCommit::hashOf(text));
+    fmt::format_to(std::back_inserter(text), "\nend {0:016x}\n", fastHash(text));
     return text;
 }
 
+// The second and third forms.
 bool parseJournalWithBytes(const std::string& text, std::vector<JournalEntry>& out) {
     if (text.size() < kTrailerBytes + 1) return false;
+    const bool identities = text.starts_with(kMagicWithIdentities);
+    auto hash = [&](std::string_view bytes) { return identities ? fastHash(bytes) : FileCommit::hashOf(bytes); };
     const size_t bodyEnd = text.size() - kTrailerBytes - 1;
     if (text.compare(bodyEnd, 5, "\nend ") != 0 ||
         text.compare(bodyEnd + 1, std::string::npos,
-                     fmt::format("end {0:016x}\n", FileCommit::hashOf(std::string_view(text).substr(0, bodyEnd)))) != 0)
+                     fmt::format("end {0:016x}\n", hash(std::string_view(text).substr(0, bodyEnd)))) != 0)
         return false;
     size_t at = text.find('\n');
-    if (at == std::string::npos || text.compare(0, at, kMagicWithBytes) != 0) return false;
+    if (at == std::string::npos || text.compare(0, at, identities ? kMagicWithIdentities : kMagicWithBytes) != 0)
+        return false;
     ++at;
     while (true) {
         const size_t eol = text.find('\n', at);
@@ -100,11 +144,20 @@ bool parseJournalWithBytes(const std::string& text, std::vector<JournalEntry>& o
         at = eol + 1;
         if (line == "data") break;
         JournalEntry e;
+        e.identities = identities;
         std::istringstream in(line);
-        std::string hash, kind;
-        if (!(in >> e.size >> hash >> e.stamp >> kind) || (kind != "o" && kind != "c")) return false;
+        std::string hexHash, kind;
+        if (identities) {
+            if (!(in >> e.size >> hexHash >> kind >> e.made.inode >> e.made.written >> e.before.inode >>
+                  e.before.size >> e.before.written))
+                return false;
+            e.made.size = e.size;
+        } else if (!(in >> e.size >> hexHash >> e.stamp >> kind)) {
+            return false;
+        }
+        if (kind != "o" && kind != "c") return false;
         try {
-            e.hash = std::stoull(hash, nullptr, 16);
+            e.hash = std::stoull(hexHash, nullptr, 16);
         } catch (const std::exception&) {
             return false;
         }
@@ -119,7 +172,7 @@ bool parseJournalWithBytes(const std::string& text, std::vector<JournalEntry>& o
         if (e.size > bodyEnd - at) return false;
         e.bytes = text.substr(at, e.size);
         at += e.size;
-        if (FileCommit::hashOf(e.bytes) != e.hash) return false;
+        if (hash(e.bytes) != e.hash) return false;
     }
     return at == bodyEnd;
 }
@@ -134,7 +187,8 @@ std::string journalText(const std::vector<JournalEntry>& entries) {
 
 // The entries of a complete journal; false when it is damaged or not one.
 bool parseJournal(const std::string& text, std::vector<JournalEntry>& out) {
-    if (text.starts_with(kMagicWithBytes)) return parseJournalWithBytes(text, out);
+    if (text.starts_with(kMagicWithBytes) || text.starts_with(kMagicWithIdentities))
+        return parseJournalWithBytes(text, out);
     const size_t endAt = text.rfind("end ");
     if (endAt == std::string::npos || text.empty() || text.back() != '\n') return false;
     const std::string body = text.substr(0, endAt);
@@ -185,10 +239,41 @@ bool holds(const fs::path& path, const JournalEntry& e) {
     if (ec || size != e.size) return false;
     try {
         const std::string bytes = FileSystem::readText(path);
-        return bytes.size() == e.size && FileCommit::hashOf(bytes) == e.hash;
+        return bytes.size() == e.size && (e.identities ? fastHash(bytes) : FileCommit::hashOf(bytes)) == e.hash;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// Whether the file at `path`, which does not hold the bytes of the journal entry `e`, was put there
+// or written by something other than the entry's commit after that commit (and so is newer than
+// the journal). Not so when nothing is there, when it is the file the commit made, not written
+// since (a power cut lost some of its bytes), or when it is still the file the commit replaced,
+// as it was (the rename was lost). The third form tells by what stands at the path, its inode and
+// the time of its last write as they were recorded (never against a clock); the second compared
+// the last write with the commit's time.
+bool replacedSince(const fs::path& path, const JournalEntry& e) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!e.identities)
+        return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec > e.stamp;
+    const FileIdentity now = identityOf(st);
+    if (now.inode == e.made.inode && now.written == e.made.written) return false;
+    const FileIdentity& b = e.before;
+    return !(b.inode != 0 && now.inode == b.inode && now.size == b.size && now.written == b.written);
+}
+
+// Writes a commit's own new file (a temporary file or a journal) and returns what it made. One left
+// at that name by an earlier run that stopped is the commit's own name: it is removed first.
+FileIdentity writeOwnNew(const fs::path& path, std::string_view bytes, bool flush) {
+    auto identity = [&](const FileSystem::NewFile& f) { return FileIdentity{f.inode, bytes.size(), f.written}; };
+    try {
+        return identity(FileSystem::writeNew(path, bytes, flush));
+    } catch (const std::runtime_error&) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || ::unlink(path.c_str()) != 0) throw;
+    }
+    return identity(FileSystem::writeNew(path, bytes, flush));
 }
 
 // A commit's temporary file: "<file>.c<n>.tmp" for the commit numbered n, so that no commit ever
@@ -211,7 +296,8 @@ std::vector<JournalEntry> readJournal(const fs::path& path, bool& damaged, bool*
     }
     damaged = !parseJournal(text, entries);
     if (damaged) entries.clear();
-    if (withBytes) *withBytes = !damaged && text.starts_with(kMagicWithBytes);
+    if (withBytes)
+        *withBytes = !damaged && (text.starts_with(kMagicWithBytes) || text.starts_with(kMagicWithIdentities));
     return entries;
 }
 
@@ -231,25 +317,35 @@ bool unfinished(const fs::path& root, const FileCommit::Journal& j, const std::v
 // go to one folder.
 class LastFinished {
 public:
-    void keep(const fs::path& journal, std::vector<JournalEntry> entries) {
+    void keep(const fs::path& base, FileCommit::Journal journal, std::vector<JournalEntry> entries) {
         std::lock_guard<std::mutex> lock(mutex_);
-        journal_ = journal;
+        base_ = base;
+        journal_ = std::move(journal);
         entries_ = std::move(entries);
     }
-    // The entries if `journal` is that journal; forgotten either way (a failed commit that
-    // follows must not find them).
-    bool take(const fs::path& journal, std::vector<JournalEntry>& out) {
+    // The entries and the journal if the journals named `base` ("<root>/<journal>") are that
+    // journal's, which is still there; forgotten either way (a failed commit that follows must
+    // not find them). Every commit of this process goes through here, and one that did not finish
+    // leaves nothing to take: so while that journal is there it is the only one.
+    bool take(const fs::path& base, FileCommit::Journal& journal, std::vector<JournalEntry>& out) {
         std::lock_guard<std::mutex> lock(mutex_);
-        const bool same = !journal_.empty() && journal_ == journal;
-        if (same) out = std::move(entries_);
-        journal_.clear();
+        struct stat st {};
+        const bool same = !base_.empty() && base_ == base && ::lstat(journal_.path.c_str(), &st) == 0 &&
+                          S_ISREG(st.st_mode);
+        if (same) {
+            journal = std::move(journal_);
+            out = std::move(entries_);
+        }
+        base_.clear();
+        journal_ = {};
         entries_.clear();
         return same;
     }
 
 private:
     std::mutex mutex_;
-    fs::path journal_;
+    fs::path base_;
+    FileCommit::Journal journal_;
     std::vector<JournalEntry> entries_;
 };
 
@@ -317,24 +413,34 @@ void FileCommit::add(const fs::path& target, std::string bytes) {
 
 void FileCommit::commit() {
     if (entries_.empty()) return;
-    // What would make a rename fail is found before any file is replaced.
-    for (const auto& e : entries_) {
-        const fs::path path = root_ / e.target;
+    // What would make a rename fail is found before any file is replaced; what stands at each
+    // path now goes into the journal, so that recovery can tell it from a later write.
+    std::vector<FileIdentity> before(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const fs::path path = root_ / entries_[i].target;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode))
             throw std::runtime_error(fmt::format("[FileCommit::commit] {0} is {1}, not a regular file",
                                                  path.string(), S_ISDIR(st.st_mode) ? "a folder" : "something else"));
+        before[i] = identityOf(st);
     }
     // An earlier commit that could not finish (its temporary files are still here) is completed
     // first, so that nothing it still needs is lost behind this one. The newest journal's files
     // are handed on to this commit's journal (below).
-    auto journals = journalsIn(root_, journal_);
+    std::vector<Journal> journals;
     std::vector<JournalEntry> previous;
     bool previousHasBytes = false;
-    // The journal this process's last commit here finished with is known without reading it
-    // (and forgotten by every commit, which may fail before it finishes).
-    const bool known = lastFinished().take(journals.size() == 1 ? journals[0].path : fs::path(), previous);
-    previousHasBytes = known;
+    // The journal this process's last commit here finished with is known without looking for it
+    // or reading it (and forgotten by every commit, which may fail before it finishes).
+    Journal last;
+    const bool known = lastFinished().take(root_ / journal_, last, previous);
+    if (known) {
+        journals.push_back(std::move(last));
+        previousHasBytes = true;
+    } else {
+        journals = journalsIn(root_, journal_);
+    }
     for (size_t i = 0; i < journals.size() && !known; ++i) {
         bool damaged = false;
         bool withBytes = false;
@@ -372,20 +478,24 @@ void FileCommit::commit() {
     // Renames are never flushed; the files of the journal before this one are handed on into
     // this one (those this commit does not replace), so that it alone vouches for every file a
     // commit wrote, and the journals before it are removed once it is on the disk. Every entry
-    // keeps the time it was committed: a file changed after that was written by something other
-    // than a commit, and recover() leaves it. Every commit has its own number in its journal's
-    // and temporary files' names, so that it never writes over anything the journal before it may
-    // still need. The next start-up's recover() removes the last journal.
+    // names the file its commit made and the file it replaced (by inode and last write, as read
+    // back from the file system): a file at the path that is neither of them as they were was put
+    // there or written by something other than a commit, and recover() leaves it. Every commit has its own number in its journal's and temporary files'
+    // names, so that it never writes over anything the journal before it may still need. The
+    // next start-up's recover() removes the last journal.
     const std::uint64_t number = journals.empty() ? 1 : journals.back().number + 1;
     const fs::path journalPath = root_ / fmt::format("{0}-{1}", journal_.string(), number);
     std::set<fs::path> folders{journalPath.parent_path()};
     std::vector<JournalEntry> listed;
+    listed.reserve(entries_.size() + previous.size());
     std::vector<fs::path> written;
     bool journalWritten = false;
     try {
-        for (const auto& e : entries_) {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
             const fs::path path = root_ / e.target;
-            if (folders.insert(path.parent_path()).second) {
+            // A file already there vouches for its folder.
+            if (before[i].inode == 0 && folders.insert(path.parent_path()).second) {
                 std::error_code ec;
                 fs::create_directories(path.parent_path(), ec);
                 if (ec)
@@ -393,23 +503,37 @@ void FileCommit::commit() {
                                                          path.parent_path().string(), ec.message()));
             }
             const fs::path tmp = temporaryFor(path, number);
-            FileSystem::writeUnflushed(tmp, e.bytes);
+            JournalEntry j;
+            j.size = e.bytes.size();
+            j.hash = fastHash(e.bytes);
+            j.target = e.target;
+            j.bytes = e.bytes;
+            j.identities = true;
+            j.before = before[i];
+            j.made = writeOwnNew(tmp, e.bytes, false);
             written.push_back(tmp);
+            listed.push_back(std::move(j));
         }
         interrupt(Stage::TemporariesWritten);
-        // Taken after the temporary files were written: their times are not later than it.
-        const std::int64_t stamp = fileClockNow();
-        for (const auto& e : entries_) listed.push_back({e.bytes.size(), hashOf(e.bytes), e.target, e.bytes, stamp, false});
         if (previousHasBytes)
             for (auto& p : previous) {
                 const bool replaced = std::any_of(entries_.begin(), entries_.end(),
                                                   [&](const Entry& e) { return e.target == p.target; });
                 if (replaced) continue;
                 p.carried = true;
+                if (!p.identities) {
+                    // An entry of an older build's journal: the file it vouches for is the one
+                    // there now if that holds its bytes.
+                    const fs::path path = root_ / p.target;
+                    struct stat st {};
+                    if (holds(path, p) && ::lstat(path.c_str(), &st) == 0) p.made = identityOf(st);
+                    p.identities = true;
+                    p.hash = fastHash(p.bytes);
+                }
                 listed.push_back(std::move(p));
             }
         journalWritten = true;
-        FileSystem::writeFlushed(journalPath, journalWithBytes(listed));
+        writeOwnNew(journalPath, journalWithBytes(listed), true);
     } catch (...) {
         // Nothing was replaced: no journal may point at temporary files that are gone.
         if (journalWritten) ::unlink(journalPath.c_str());
@@ -432,7 +556,7 @@ void FileCommit::commit() {
             renameOrThrow(temporaryFor(path, number), path);
             if (i == 0) interrupt(Stage::OneRenamed);
         }
-        lastFinished().keep(durable, std::move(listed));
+        lastFinished().keep(root_ / journal_, Journal{durable, number, true}, std::move(listed));
     } catch (const Unfinished&) {
         throw;
     } catch (const std::exception& e) {
@@ -479,8 +603,7 @@ FileCommit::Recovery FileCommit::recover(const fs::path& root, const std::vector
                     complete = false;
                     continue;
                 }
-                const std::int64_t changed = changedAt(path);
-                if (changed > e.stamp) continue;
+                if (replacedSince(path, e)) continue;
                 std::error_code ec;
                 fs::create_directories(path.parent_path(), ec);
                 FileSystem::writeUnflushed(tmp, e.bytes);

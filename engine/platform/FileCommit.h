@@ -3,14 +3,16 @@
 // has run recover(), either every file holds its new bytes or every file its old ones.
 //
 // A commit writes each file's bytes to a temporary file beside it and records the set in a small
-// journal ("<root>/<journal>-<n>", n counting the commits: size, hash, commit time and path of
-// every file, then the files' bytes, closed by a hash of its own text), then flushes that journal
+// journal ("<root>/<journal>-<n>", n counting the commits: size, hash and path of every file, the
+// file the commit made and the one it replaces (by inode, size and last write), then the files'
+// bytes, closed by a hash of its own text), then flushes that journal
 // alone, once; only then are the temporary files renamed into place. The journal also holds the
 // files of the journal before it that this commit does not replace, so it alone vouches for every
 // file committed, and it stays, marked durable, until the next commit's journal is on the disk.
 // recover() finishes every commit whose journal is complete: each file it names is put in place
-// from its temporary file or from the journal's bytes, unless it changed after its commit (a write
-// other than a commit's), and it removes the journals and the temporary files that no journal
+// from its temporary file or from the journal's bytes, unless what stands at its path is neither
+// the file the commit made nor the one it replaced (a write other than a commit's, which is left
+// as it is; no file time is compared with any clock), and it removes the journals and the temporary files that no journal
 // names. Journals of older builds, which hold no bytes, roll forward only when every file they
 // name is on the disk with their bytes.
 // A commit of a single file while no other is in flight needs no journal: an atomic replace is
@@ -88,7 +90,8 @@ public:
     [[nodiscard]] static std::vector<Journal> journalsIn(const std::filesystem::path& root,
                                                          const std::filesystem::path& journal = kJournalName);
 
-    // The hash the journal records for a file's bytes.
+    // The hash the journals of the first two forms record for a file's bytes (those this build
+    // writes use a faster one of their own).
     [[nodiscard]] static std::uint64_t hashOf(std::string_view bytes) noexcept;
 
 private:

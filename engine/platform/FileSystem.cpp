@@ -284,6 +284,30 @@ void FileSystem::writeUnflushed(const fs::path& path, std::string_view text) {
     writeFile("writeUnflushed", path, text, false);
 }
 
+FileSystem::NewFile FileSystem::writeNew(const fs::path& path, std::string_view text, bool flush) {
+    // O_EXCL never follows a link and never opens what is there: the file is one this call made.
+    FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644));
+    if (file.fd() < 0) fail("writeNew", path, "cannot create", errno);
+    struct stat st {};
+    auto abandon = [&](const char* what) {
+        const int err = errno;
+        file.close();
+        ::unlink(path.c_str());
+        fail("writeNew", path, what, err);
+    };
+    if (!writeAll(file.fd(), text)) abandon("cannot write");
+    if (flush && countedFsync(file.fd()) != 0) abandon("cannot flush");
+    if (::fstat(file.fd(), &st) != 0) abandon("cannot inspect");
+    if (!file.close()) {
+        const int err = errno;
+        ::unlink(path.c_str());
+        fail("writeNew", path, "cannot close", err);
+    }
+    if (flush) afterDurableWrite();
+    return {static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 void FileSystem::writeAtomic(const fs::path& path, std::string_view text, const AtomicWrite& how) {
     if (how.makeFolder) makeParent("writeAtomic", path);
     const fs::path tmp = temporaryPathFor(path);

@@ -74,6 +74,16 @@ public:
     // writeFlushed without the flush: the bytes reach the disk whenever the system writes them back,
     // or at the next syncFileSystem of the file system they are on.
     static void writeUnflushed(const std::filesystem::path& path, std::string_view text);
+    // What writeNew made: the file's inode and the time of its last write (nanoseconds).
+    struct NewFile {
+        std::uint64_t inode = 0;
+        std::int64_t written = 0;
+    };
+    // Writes `text` to a new file at `path`, which must not exist yet (a file, a link or anything
+    // else already there is left alone and fails the call), and returns what it made. A file made
+    // this way is regular by construction, so the write costs no more than an open, a write, a
+    // look at the inode and a close (and a flush when `flush`). On failure the file is removed.
+    static NewFile writeNew(const std::filesystem::path& path, std::string_view text, bool flush);
     // Makes everything written to the file system that holds `folder` durable (file contents and
     // names alike) in one flush. Throws when it cannot.
     static void syncFileSystem(const std::filesystem::path& folder);

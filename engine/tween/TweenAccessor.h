@@ -5,6 +5,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -66,6 +67,12 @@ public:
     virtual ~TweenAccessor() = default;
     virtual void get(float* out) = 0;
     virtual void set(const float* in) = 0;
+
+    // Small accessors (a getter and a setter capturing a pointer or two) come from slabs of
+    // their own in the order they are made, so that a frame's pass over many value tweens reads
+    // them one after the other in memory. Larger ones use the usual heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 template <Tweenable T>

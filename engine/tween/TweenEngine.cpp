@@ -108,6 +108,44 @@ Tween TweenEngine::add(Setup s) {
 
 // --- the per-frame update ---
 
+namespace {
+// The point of a straight line at normalised cycle time t, after the ease.
+Vector3 onLine(const float* l, Ease ease, bool backward, float t) {
+    const float e = Ease::evaluate(ease, backward ? 1.0f - t : t);
+    return {l[0] + (l[3] - l[0]) * e, l[1] + (l[4] - l[1]) * e, l[2] + (l[5] - l[2]) * e};
+}
+}  // namespace
+
+// Moves, scales and plain values in the middle of a cycle are most of what runs in a frame:
+// ease, lerp and write from the hot entry alone, without the general path's switches.
+inline bool TweenEngine::applyStraight(const Hot& h, float t) {
+    if (h.lineSize == 0 || h.kind == Kind::Generic) return false;
+    const Vector3 v = onLine(h.line, h.ease, h.loopType == LoopType::Yoyo && (h.completedLoops & 1), t);
+    if (h.kind == Kind::Scale)
+        h.transform->setLocalScale(v);
+    else if (h.flags & kLocal)
+        h.transform->setLocalPosition(v);
+    else
+        h.transform->setPosition(v);
+    return true;
+}
+
+// Called from update() only, which holds off compaction itself while it runs.
+inline bool TweenEngine::applyStraightValue(std::size_t i, float t) {
+    const Hot& h = hot_[i];
+    if (h.lineSize == 0 || h.kind != Kind::Generic) return false;
+    const Vector3 v = onLine(h.line, h.ease, h.loopType == LoopType::Yoyo && (h.completedLoops & 1), t);
+    TweenAccessor* a = h.accessor;
+    const float packed[4] = {v.x, v.y, v.z, 0};
+    try {
+        a->set(packed);
+    } catch (const std::exception& e) {
+        Log::error(std::string("[Tweens::update] a tween's setter failed, the tween is killed: ") + e.what());
+        if (!(hot_[i].flags & kDead)) markDead(i);
+    }
+    return true;
+}
+
 void TweenEngine::update() {
     const TimeState& ts = Runtime::current().timeState();
     const float scaled = ts.deltaTime;
@@ -131,7 +169,12 @@ void TweenEngine::update() {
             if (h.duration > 0 && e + kTimeEpsilon < h.duration) {
                 h.elapsed = e;
                 const float t = e / h.duration;
-                if (!applyStraight(h, t) && !applyStraightValue(i, t)) applyAt(i, t);
+                if (h.lineSize == 0)
+                    applyAt(i, t);
+                else if (h.kind != Kind::Generic)
+                    applyStraight(h, t);
+                else
+                    applyStraightValue(i, t);
                 continue;
             }
         }
@@ -242,38 +285,6 @@ bool TweenEngine::start(std::size_t i) {
         const float speed = h.duration;
         h.duration = speed > 0 ? distance / speed : 0.0f;
     }
-    return true;
-}
-
-namespace {
-// The point of a straight line at normalised cycle time t, after the ease.
-Vector3 onLine(const float* l, Ease ease, bool backward, float t) {
-    const float e = Ease::evaluate(ease, backward ? 1.0f - t : t);
-    return {l[0] + (l[3] - l[0]) * e, l[1] + (l[4] - l[1]) * e, l[2] + (l[5] - l[2]) * e};
-}
-}  // namespace
-
-// Moves, scales and plain values in the middle of a cycle are most of what runs in a frame:
-// ease, lerp and write from the hot entry alone, without the general path's switches.
-bool TweenEngine::applyStraight(const Hot& h, float t) {
-    if (h.lineSize == 0 || h.kind == Kind::Generic) return false;
-    const Vector3 v = onLine(h.line, h.ease, h.loopType == LoopType::Yoyo && (h.completedLoops & 1), t);
-    if (h.kind == Kind::Scale)
-        h.transform->setLocalScale(v);
-    else if (h.flags & kLocal)
-        h.transform->setLocalPosition(v);
-    else
-        h.transform->setPosition(v);
-    return true;
-}
-
-bool TweenEngine::applyStraightValue(std::size_t i, float t) {
-    const Hot& h = hot_[i];
-    if (h.lineSize == 0 || h.kind != Kind::Generic) return false;
-    const Vector3 v = onLine(h.line, h.ease, h.loopType == LoopType::Yoyo && (h.completedLoops & 1), t);
-    TweenAccessor* a = h.accessor;
-    const float packed[4] = {v.x, v.y, v.z, 0};
-    callAccessor(i, "setter", [&] { a->set(packed); });
     return true;
 }
 

@@ -175,22 +175,28 @@ TEST(FileCommitTest, ReplacesEveryFileAndLeavesNothingElse) {
 // What a power cut can lose of a finished commit: its temporary files and renames are never
 // flushed, only its journal is. The journal holds the bytes, so recovery puts every file in place
 // from it, also those of the commit before (handed on into the last journal), but leaves a file
-// that changed after its commit.
+// that something other than a commit put there afterwards, whatever its time says: its clock may
+// have been set back, or the write may have come within the same tick as the commit.
 TEST(FileCommitTest, RecoveryPutsInPlaceFromTheJournalWhatAPowerCutLost) {
+    enum class After { RenameLost, BytesLost, Gone, WrittenInPlace, WrittenLater, WrittenLaterClockBack };
     const struct {
         const char* label;
-        const char* fileA;  // what A holds after the cut (nullptr: gone)
-        bool aChangedLater;  // A was written after the commits, not by one
+        After after;
         const char* expectedA;
     } cases[] = {
-        {"A's rename of the first commit lost", "A 1 old", false, "A 1"},
-        {"A torn", "A 1 to", false, "A 1"},
-        {"A gone", nullptr, false, "A 1"},
-        {"A written after the commits", "A later", true, "A later"},
+        {"A's rename of the first commit lost: the file before it is back", After::RenameLost, "A 1"},
+        {"the bytes of the file the first commit made lost", After::BytesLost, "A 1"},
+        {"A gone", After::Gone, "A 1"},
+        {"A written over in place after the commits", After::WrittenInPlace, "A later"},
+        {"A replaced after the commits", After::WrittenLater, "A later"},
+        {"A replaced after the commits, the clock set back since", After::WrittenLaterClockBack, "A later"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
+        const fs::path a = dir.path() / "savedata/A.sdata";
+        dir.write("savedata/A.sdata", "A 0");
+        fs::create_hard_link(a, dir.path() / "A.before");  // keeps the file the first commit replaces
         FileCommit first(dir.path());
         stageBoth(first, "1");
         first.commit();
@@ -203,13 +209,32 @@ TEST(FileCommitTest, RecoveryPutsInPlaceFromTheJournalWhatAPowerCutLost) {
         EXPECT_THROW(second.commit(), std::runtime_error);
         // The cut: B's temporary file never reached the disk, A is as the case says.
         fs::remove(dir.path() / "savedata/B.sdata.c2.tmp");
-        const fs::path a = dir.path() / "savedata/A.sdata";
-        fs::remove(a);
-        if (c.fileA) {
-            dir.write("savedata/A.sdata", c.fileA);
-            const auto journalTime = fs::last_write_time(dir.path() / "commit.journal-2.durable");
-            fs::last_write_time(a, journalTime + (c.aChangedLater ? std::chrono::seconds(5) : -std::chrono::seconds(60)));
+        switch (c.after) {
+            case After::RenameLost:
+                fs::rename(dir.path() / "A.before", a);
+                break;
+            case After::BytesLost: {
+                // The same file, its end lost; a power cut leaves its time as it was.
+                const auto written = fs::last_write_time(a);
+                fs::resize_file(a, 2);
+                fs::last_write_time(a, written);
+                break;
+            }
+            case After::WrittenInPlace:
+                dir.write("savedata/A.sdata", "A later");
+                break;
+            case After::Gone:
+                fs::remove(a);
+                break;
+            case After::WrittenLater:
+            case After::WrittenLaterClockBack:
+                FileSystem::writeAtomic(a, "A later");
+                if (c.after == After::WrittenLaterClockBack)
+                    fs::last_write_time(a, fs::last_write_time(dir.path() / "commit.journal-2.durable") -
+                                               std::chrono::seconds(60));
+                break;
         }
+        fs::remove(dir.path() / "A.before");
         const auto r = FileCommit::recover(dir.path(), {"savedata"});
         EXPECT_TRUE(r.journalFound);
         EXPECT_FALSE(r.journalDamaged || r.journalNotDurable);

@@ -41,14 +41,17 @@ void FrameStats::print(long long warmUp, const SceneRenderer& sceneRenderer) con
     engine::Log::infoFormat(
         "[Desktop] {0} frames after {1} warm-up: {2:.1f} draw calls per frame (at most {3}), {4:.0f} "
         "renderers ({12:.0f} outside the view), render CPU {5:.3f} ms (draw lists {6:.3f} ms, 3D commands {10:.3f} ms), frame CPU {7:.3f} "
-        "ms, render GPU {8}, {9}x multisampling, {11} between frames",
+        "ms, render GPU {8}, {9}, {11} between frames",
         frames_, warmUp, static_cast<double>(drawCalls_) / n, maxDrawCalls_,
         static_cast<double>(renderers_) / n, renderMs_ / n, drawListMs_ / n,
         frameMs_ / n,
         gpuFrames_ > 0
             ? fmt::format("{0:.3f} ms", gpuMs_ / static_cast<double>(gpuFrames_))
             : std::string("unknown"),
-        sceneRenderer.samples(), commandMs_ / n,
+        sceneRenderer.look().antiAliasing == AntiAliasing::EdgeFilter
+            ? std::string("the edge filter")
+            : fmt::format("{0}x multisampling", sceneRenderer.samples()),
+        commandMs_ / n,
         intervals_ > 0
             ? fmt::format("{0:.3f} ms", intervalMs_ / static_cast<double>(intervals_))
             : std::string("unknown"),

@@ -79,10 +79,13 @@ void PhysicsWorld::Impl::harvest() {
     }
 }
 
+// The manifold is the one the pair's points were read from: a collider that leaves the world or
+// changes its body takes its manifolds along, and a new one is made only by a step in which one
+// side is awake. Its layers still meet, or prepareManifolds would have emptied it.
 bool PhysicsWorld::Impl::keepResting(const btCollisionObject* o0, const btCollisionObject* o1) {
-    ColliderRec* a = soleCollider(o0);
-    ColliderRec* b = soleCollider(o1);
-    if (!a || !b || a == b || !a->enabled || !b->enabled || !pairAllowed(*a, *b, false)) return false;
+    const ColliderRec* a = soleCollider(o0);
+    const ColliderRec* b = soleCollider(o1);
+    if (!a || !b || a == b || !a->enabled || !b->enabled) return false;
     const std::uint64_t key = a->serial < b->serial ? pairKey(*a, *b) : pairKey(*b, *a);
     const auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const PairRec& p, std::uint64_t k) {
         return pairBefore(p.key, p.trigger, k, false);

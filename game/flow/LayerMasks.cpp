@@ -7,8 +7,9 @@ void LayerMasks::applyCollisionMatrix() {
         int a, b;
     };
     static constexpr Pair kNeverMeet[] = {
-        {VEHICLE, GROUND}, {VEHICLE, WATER}, {SAW, GROUND},    {SAW, WATER},
-        {PICKUP, GROUND},  {PICKUP, WATER},  {PICKUP, TUFT},   {DROPEDHAIR, TUFT},
+        {VEHICLE, GROUND}, {VEHICLE, WATER}, {VEHICLE, WALL}, {SAW, GROUND},  {SAW, WATER},
+        {SAW, WALL},       {PICKUP, GROUND}, {PICKUP, WATER}, {PICKUP, WALL}, {PICKUP, TUFT},
+        {DROPEDHAIR, TUFT},
     };
     for (const Pair& p : kNeverMeet) engine::Physics::ignoreLayerCollision(p.a, p.b, true);
 }

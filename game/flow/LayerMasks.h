@@ -15,6 +15,7 @@ public:
     static constexpr std::int32_t SAW = 10;     // the vehicle's cutting blade
     static constexpr std::int32_t PICKUP = 11;  // the vehicle's pick-up area (CollectHair)
     static constexpr std::int32_t DROPEDHAIR = 12;
+    static constexpr std::int32_t WALL = 13;    // the walls of trigger zones (the bit of BORDER)
     static constexpr std::int32_t GROUND = 14;  // dropped hair becomes collectable after touching it
     static constexpr std::int32_t TUFT = 15;    // hair tufts (HairCut's trigger)
     // The water layer; dropped hair that touches it is destroyed.
@@ -22,8 +23,8 @@ public:
 
     // Sets the pairs of layers that never meet in the running physics world. Each of them is a
     // pair whose contacts nobody acts on, tested every step for nothing: the vehicle's trigger,
-    // blade and pick-up area against the ground and the water (they drive over them; ground and
-    // water are never barriers), the pick-up area against the tufts (it collects dropped hair
+    // blade and pick-up area against the ground, the water and the walls (the vehicle is kept on
+    // the ground and off the walls by its ray casts, and none of them is a barrier), the pick-up area against the tufts (it collects dropped hair
     // only) and dropped hair against the tufts (a tuft is cut by the blade, held by the vehicle).
     // Dropped hair still lands on the ground, on other pieces and in the water, and the pick-up
     // area still meets dropped hair and everything on the default layer (barriers among them).

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 using namespace engine;
 using physics_test::Recorder;
@@ -241,6 +242,7 @@ TEST_F(RigidbodyTest, ATriggerOnAMovingBodyFindsABodyAsleepOnTheGround) {
 struct RestingEnd {
     const char* name;
     void (*end)(SceneObject& ground);
+    friend void PrintTo(const RestingEnd& e, std::ostream* os) { *os << e.name; }
 };
 
 class RestingPairTest : public RigidbodyTest, public ::testing::WithParamInterface<RestingEnd> {};

@@ -1,8 +1,8 @@
-// Whole levels without a window: levels 1, 3 and 5 (the back; back, shoulders and head; the
-// whole giant), each played by the autoplay bot from its start state to the frame the next
-// button shows, in fixed 60 fps steps, the way the headless runner plays. Level 1 starts from the
-// launch on an empty data folder; levels 3 and 5 are reached the way finishing the level before
-// reaches them (the saved level is set one lower and the level manager loads the next).
+// Whole levels without a window: the five levels (from the back alone to the whole giant), each
+// played by the autoplay bot from its start state to the frame the next button shows, in fixed
+// 60 fps steps, the way the headless runner plays. Level 1 starts from the launch on an empty
+// data folder; the later levels are reached the way finishing the level before reaches them (the
+// saved level is set one lower and the level manager loads the next).
 //
 // The figure is how many times faster than real time a level runs: the game time it takes over
 // the CPU time of its frames and the bot's work on one core. Its "baseline" is real time itself,
@@ -58,7 +58,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<int, 3> kLevels = {1, 3, 5};
+constexpr std::array<int, 5> kLevels = {1, 2, 3, 4, 5};
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr std::uint32_t kSeed = 5;
 // A level not done in this many frames fails the pass (the bot is stuck).

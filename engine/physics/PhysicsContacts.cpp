@@ -48,7 +48,13 @@ void PhysicsWorld::Impl::harvest() {
         const btCollisionObject* o1 = m->getBody1();
         const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
                               btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+        const bool asleep = !o0->isActive() && !o1->isActive();
+        if (asleep && !trigger && keepResting(o0, o1)) {
+            last = nullptr;
+            continue;
+        }
         const float limit = trigger ? 0.0f : kContactOffset;
+        PairRec* first = nullptr;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > limit) continue;
@@ -61,12 +67,34 @@ void PhysicsWorld::Impl::harvest() {
             ColliderRec* hi = aLo ? b : a;
             const std::uint64_t key = pairKey(*lo, *hi);
             if (!last || last->key != key || last->trigger != trigger) last = findPair(key, trigger, *lo, *hi);
+            if (!first) first = last;
             if (trigger) continue;  // trigger calls carry no points
             const Vector3 normal = fromBt(p.m_normalWorldOnB);  // points toward o0
             last->points.push_back({(fromBt(p.getPositionWorldOnA()) + fromBt(p.getPositionWorldOnB())) * 0.5f,
                                     aLo ? normal : -normal, p.getDistance()});
         }
+        // Objects of single colliders have one manifold between them, the pair's only one (and
+        // `first` is the one pair found in it).
+        if (first && !trigger && soleCollider(o0) && soleCollider(o1)) first->resting = asleep;
     }
+}
+
+// The manifold is the one the pair's points were read from: a collider that leaves the world or
+// changes its body takes its manifolds along, and a new one is made only by a step in which one
+// side is awake. Its layers still meet, or prepareManifolds would have emptied it.
+bool PhysicsWorld::Impl::keepResting(const btCollisionObject* o0, const btCollisionObject* o1) {
+    const ColliderRec* a = soleCollider(o0);
+    const ColliderRec* b = soleCollider(o1);
+    if (!a || !b || a == b || !a->enabled || !b->enabled) return false;
+    const std::uint64_t key = a->serial < b->serial ? pairKey(*a, *b) : pairKey(*b, *a);
+    const auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const PairRec& p, std::uint64_t k) {
+        return pairBefore(p.key, p.trigger, k, false);
+    });
+    if (it == pairs.end() || it->key != key || it->trigger || !it->resting || it->gone) return false;
+    it->seen = stepCount;
+    it->entering = false;
+    it->announced = true;
+    return true;
 }
 
 PairRec* PhysicsWorld::Impl::findPair(std::uint64_t key, bool trigger, ColliderRec& lo, ColliderRec& hi) {

@@ -120,6 +120,10 @@ struct PairRec {
     bool entering = false;   // new at the last step
     bool announced = false;  // its enter call has gone out
     bool gone = false;       // ended outside a step (destroyed collider) or its exit went out
+    // A solid pair of two single colliders whose sides were both asleep when its points were
+    // last read: while they stay asleep Bullet leaves its manifold alone, and so the pair keeps
+    // its points from step to step without reading them again.
+    bool resting = false;
     // Solid pairs: the points of the last step, in the order Bullet's manifolds hold them. The
     // storage is kept from step to step.
     std::vector<ContactRec> points;
@@ -193,10 +197,13 @@ inline bool triggerHeard(const ColliderRec& r) {
 // and trigger pairs whose calls nobody would receive are not tested at all: a trigger pushes
 // nothing, so an overlap nobody hears of is not worth its narrow phase (a trigger of the
 // vehicle over a terrain mesh costs as much as a body resting on it).
+// Pairs both of whose sides are asleep (most of them: resting hair against the ground and the
+// tufts) are left at once, as Bullet's own callback would leave them, before anything else is read.
 inline void layeredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                          const btDispatcherInfo& info) {
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!o0->isActive() && !o1->isActive()) return;
     const bool allMeet = static_cast<const LayeredDispatcher&>(dispatcher).layersAllMeet;
     const bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
                           btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
@@ -315,12 +322,30 @@ inline bool validMesh(const std::vector<Vector3>& v, const std::vector<int>& t, 
 
 using namespace physics_detail;
 
+// Bullet damps and predicts the motion of every dynamic body at each step, asleep or not. A
+// sleeping body has no velocity (Bullet clears it as the body falls asleep), so that changes
+// nothing, and the predicted pose is read only while a body is awake: a body woken before a step
+// is predicted by that step, one woken inside a step gets its pose from the step's integration.
+// Resting hair pieces pile up in a level, so only the awake ones are predicted.
+struct SleepAwareWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void predictUnconstraintMotion(btScalar seconds) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(seconds);
+            body->predictIntegratedTransform(seconds, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     LayeredDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    SleepAwareWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 
     std::uint32_t layerMasks[32];
@@ -448,6 +473,10 @@ struct PhysicsWorld::Impl {
     void harvest();
 
     PairRec* findPair(std::uint64_t key, bool trigger, ColliderRec& lo, ColliderRec& hi);
+
+    // Marks a resting pair found again as it was (see PairRec::resting); false when the manifold
+    // of these two objects is not such a pair's.
+    bool keepResting(const btCollisionObject* o0, const btCollisionObject* o1);
 
     // Moves the pairs the step did not find to `exits` and merges the new ones into the table.
     void diff();

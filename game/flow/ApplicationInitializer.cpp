@@ -6,6 +6,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/core/Dispatcher.h"
 #include "framework/core/Event.h"
+#include "game/flow/LayerMasks.h"
 
 #if __has_include("engine/platform/Analytics.h")
 #include "engine/platform/Analytics.h"
@@ -15,6 +16,7 @@
 void ApplicationInitializer::awake() {
     SingletonDontDestroy::awake();
     if (isDestroyed()) return;  // a copy met later has removed its whole object
+    LayerMasks::applyCollisionMatrix();
 #ifdef TRIMLANDS_HAS_ANALYTICS
     if (!engine::Analytics::isInitialized()) engine::Analytics::initialize();
 #endif

@@ -483,6 +483,7 @@ void LevelWriter::vehicle() {
     s_.place(wheelMesh, vec(0, 0, 0), nullptr, vec(0.7, 4.4, 0.7));
     addMesh(wheelMesh, propMesh("Wheel"), "Props");
     const int pickup = s_.object("Pickup", vehicle_);
+    s_.at(pickup)["layer"] = kPickupLayer;
     s_.place(pickup, vec(0, 0.5, 0));
     s_.component(pickup, "SphereCollider", {{"isTrigger", true}, {"radius", 3.2}});
     s_.component(pickup, "CollectHair");

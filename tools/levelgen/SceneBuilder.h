@@ -19,6 +19,7 @@ constexpr int kTerrainLayer = 14;  // the layer the vehicle's ground probe looks
 constexpr int kWaterLayer = 4;
 constexpr int kPlayerLayer = 9;
 constexpr int kSawLayer = 10;
+constexpr int kPickupLayer = 11;  // meets dropped hair, not the ground, the water or the tufts
 constexpr int kCellsPerPiece = 8;
 constexpr float kClosedDrop = 2.0f;  // every piece is authored this far down; open ones rise at start
 constexpr float kSkirtDepth = 3.0f;

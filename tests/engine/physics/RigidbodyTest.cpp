@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 using namespace engine;
 using physics_test::Recorder;
@@ -237,6 +238,55 @@ TEST_F(RigidbodyTest, ATriggerOnAMovingBodyFindsABodyAsleepOnTheGround) {
     EXPECT_EQ(log.count("enter Ground"), 1);  // a body's trigger meets static colliders too
     EXPECT_TRUE(rb.isSleeping());
 }
+
+struct RestingEnd {
+    const char* name;
+    void (*end)(SceneObject& ground);
+    friend void PrintTo(const RestingEnd& e, std::ostream* os) { *os << e.name; }
+};
+
+class RestingPairTest : public RigidbodyTest, public ::testing::WithParamInterface<RestingEnd> {};
+
+// A body asleep on the ground goes on touching it step after step, with the points it came to
+// rest with, and the pair ends at the step its layers stop meeting or the ground goes.
+TEST_P(RestingPairTest, ABodyAsleepOnTheGroundTouchesItWithTheSamePointsUntilThePairEnds) {
+    SceneObject& g = ground();
+    SceneObject& piece = box("Piece", {0, 0.3f, 0}, Vector3(0.2f));
+    piece.setLayer(8);
+    Rigidbody& rb = body(piece, false);
+    auto& log = piece.addComponent<Recorder>();
+    steps(300);
+    ASSERT_TRUE(rb.isSleeping());
+    log.clear();
+    steps(20);
+    ASSERT_EQ(log.count("touch Ground"), 20);
+    const std::vector<ContactPoint> rest = log.collisions.front().contacts();
+    ASSERT_FALSE(rest.empty());
+    for (const Collision& c : log.collisions) {
+        ASSERT_EQ(c.contacts().size(), rest.size());
+        for (size_t i = 0; i < rest.size(); ++i) {
+            EXPECT_EQ(c.contacts()[i].point, rest[i].point);
+            EXPECT_EQ(c.contacts()[i].separation, rest[i].separation);
+        }
+    }
+    EXPECT_TRUE(rb.isSleeping());
+
+    log.clear();
+    GetParam().end(g);
+    steps(5);
+    ASSERT_FALSE(log.log.empty());
+    EXPECT_EQ(log.log.front(), "leave Ground");
+    EXPECT_EQ(log.count("leave Ground"), 1);
+    EXPECT_EQ(log.count("touch Ground"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RestingPairTest,
+    ::testing::Values(RestingEnd{"LayersStopMeeting", [](SceneObject&) { Physics::ignoreLayerCollision(0, 8); }},
+                      RestingEnd{"GroundDisabled",
+                                 [](SceneObject& g) { g.getComponent<BoxCollider>()->setEnabled(false); }},
+                      RestingEnd{"GroundDestroyed", [](SceneObject& g) { destroyImmediate(&g); }}),
+    [](const ::testing::TestParamInfo<RestingEnd>& i) { return std::string(i.param.name); });
 
 TEST_F(RigidbodyTest, ChildCollidersMoveWithTheirBodyAndStayWhenTheBodyGoes) {
     ground();

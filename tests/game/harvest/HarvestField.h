@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
+#include "game/flow/LayerMasks.h"
 #include "game/harvest/HairCut.h"
 #include "game/harvest/StackController.h"
 #include "game/player/PlayerController.h"
@@ -30,6 +31,7 @@ struct HarvestField {
     // Loads the scene at the end of the next frame and runs that frame and one more (starts).
     void load(engine::Runtime& rt) {
         rt_ = &rt;
+        LayerMasks::applyCollisionMatrix();  // as the game's start-up sets it
         const std::string text =
             testing_support::readFile(testing_support::assetsDir() / "scenes/HarvestField.json");
         auto op = engine::Scenes::loadFromText(text, "scenes/HarvestField.json");

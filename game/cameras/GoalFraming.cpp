@@ -52,9 +52,15 @@ bool GoalFraming::capture() {
 
 void GoalFraming::start() { capture(); }
 
-void GoalFraming::setGoal(const Bounds& goal) { goal_ = goal; }
+void GoalFraming::setGoal(const Bounds& goal) {
+    if (!goal_ || goal_->center != goal.center || goal_->extents != goal.extents) goalChanged_ = true;
+    goal_ = goal;
+}
 
-void GoalFraming::clearGoal() { goal_.reset(); }
+void GoalFraming::clearGoal() {
+    if (goal_) goalChanged_ = true;
+    goal_.reset();
+}
 
 CameraPose GoalFraming::poseAt(const Vector3& vehicle, const Vector3& offset, const Vector3& lean) const {
     CameraPose pose;
@@ -100,15 +106,21 @@ void GoalFraming::lateUpdate() {
     if (!target) return;
     const Vector3 vehicle = target->position();
 
-    Vector3 wantedOffset = baseOffset_, wantedLean(0);
-    framing_ = goal_ && solve(vehicle, framing_ ? kKeepZoom : kMaxZoom, wantedOffset, wantedLean);
-    if (!framing_) {
-        wantedOffset = baseOffset_;
-        wantedLean = Vector3(0);
-    }
     const float dt = engine::Time::deltaTime();
-    offset_ = math::smoothDamp(offset_, wantedOffset, offsetVelocity_, smoothTime, dt);
-    lean_ = math::smoothDamp(lean_, wantedLean, leanVelocity_, smoothTime, dt);
+    sinceSolve_ += dt;
+    if (goalChanged_ || sinceSolve_ >= kSolveInterval) {
+        wantedOffset_ = baseOffset_;
+        wantedLean_ = Vector3(0);
+        framing_ = goal_ && solve(vehicle, framing_ ? kKeepZoom : kMaxZoom, wantedOffset_, wantedLean_);
+        if (!framing_) {
+            wantedOffset_ = baseOffset_;
+            wantedLean_ = Vector3(0);
+        }
+        goalChanged_ = false;
+        sinceSolve_ = 0;
+    }
+    offset_ = math::smoothDamp(offset_, wantedOffset_, offsetVelocity_, smoothTime, dt);
+    lean_ = math::smoothDamp(lean_, wantedLean_, leanVelocity_, smoothTime, dt);
 
     // On the way the view may pass over something tall: it pulls back along its line instead.
     for (int i = 0; i < kClearTries && CloseUpFraming::blocked(vehicle + lean_ + offset_); ++i) offset_ *= kClearStep;

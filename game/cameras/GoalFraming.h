@@ -37,6 +37,9 @@ public:
     static constexpr float kViewShare = 0.82f;
     // How far toward the goal the view may pan (share of the way there).
     static constexpr float kMaxLean = 0.5f;
+    // The framing is searched again at most this often (and at once when the goal changes); the
+    // glide in between follows the last answer.
+    static constexpr float kSolveInterval = 0.1f;
 
     float smoothTime = 0.5f;
     // Half the size of the box kept in view around the vehicle's position.
@@ -72,6 +75,9 @@ private:
     engine::Vector3 baseLookAt_{0, 0, 0};
     std::optional<engine::Bounds> goal_;
     bool framing_ = false;
+    bool goalChanged_ = true;
+    float sinceSolve_ = 0;
+    engine::Vector3 wantedOffset_{0}, wantedLean_{0};
     engine::Vector3 offset_{0}, offsetVelocity_{0};
     engine::Vector3 lean_{0}, leanVelocity_{0};
 };

@@ -17,14 +17,15 @@
 
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 using engine::Vector3;
 
 namespace {
 
-// The trigger zone on the object (the place itself when it has none).
-engine::Bounds zoneOf(const engine::Component& c) {
-    if (const auto* col = c.getComponent<engine::Collider>(); col && col->isTrigger()) return col->bounds();
+// The place's trigger zone (the place itself when it has none).
+engine::Bounds zoneOf(const engine::Component& c, const engine::Collider* col) {
+    if (col && col->isTrigger()) return col->bounds();
     return engine::Bounds(c.transform().position(), Vector3(3.0f));
 }
 
@@ -34,16 +35,17 @@ float groundDistance(const Vector3& a, const Vector3& b) {
 }
 
 template <class T, class Wanted>
-void nearest(const std::vector<engine::Ref<T>>& list, const Vector3& from, PlayGoal::Kind kind, Wanted wanted,
+void nearest(const std::vector<PlayGoal::Place<T>>& list, const Vector3& from, PlayGoal::Kind kind, Wanted wanted,
              PlayGoal::Goal& best, float& bestDistance) {
-    for (const engine::Ref<T>& ref : list) {
-        const T* c = ref.get();
-        if (!c || !c->sceneObject().activeInHierarchy() || !wanted(*c)) continue;
-        const engine::Bounds zone = zoneOf(*c);
-        const float d = groundDistance(zone.center, from);
+    for (const PlayGoal::Place<T>& entry : list) {
+        const T* c = entry.place.get();
+        const engine::Collider* zone = entry.zone.get();
+        if (!c || !c->enabled() || !c->sceneObject().activeInHierarchy() || !wanted(*c, zone)) continue;
+        const engine::Bounds bounds = zoneOf(*c, zone);
+        const float d = groundDistance(bounds.center, from);
         if (d < bestDistance) {  // on equal distances the one found first stays
             bestDistance = d;
-            best = {kind, zone};
+            best = {kind, bounds};
         }
     }
 }
@@ -60,12 +62,38 @@ void PlayGoal::gather() {
     shops_.clear();
     sites_.clear();
     payPoints_.clear();
-    for (BarberShopController* c : engine::findObjectsOfType<BarberShopController>()) shops_.emplace_back(c);
-    for (BuildController* c : engine::findObjectsOfType<BuildController>()) sites_.emplace_back(c);
-    for (PieceController* c : engine::findObjectsOfType<PieceController>()) payPoints_.emplace_back(c);
+    // One walk over every object, the inactive ones too; a component's kind is found once per
+    // class (a cast per component and object would cost more than the rest of the frame).
+    engine::Runtime::current().forEachObject(
+        [this](engine::SceneObject& o) {
+            for (const auto& owned : o.components()) {
+                if (!owned || owned->isDestroyed()) continue;
+                engine::Component& c = *owned;
+                const Kind kind = kindOf(c);
+                if (kind == Kind::None) continue;
+                const engine::Ref<engine::Collider> zone(o.getComponent<engine::Collider>());
+                if (kind == Kind::Shop) shops_.push_back({static_cast<BarberShopController*>(&c), zone});
+                if (kind == Kind::BuildingSite) sites_.push_back({static_cast<BuildController*>(&c), zone});
+                if (kind == Kind::PayPoint) payPoints_.push_back({static_cast<PieceController*>(&c), zone});
+            }
+            return true;
+        },
+        true);
     if (engine::Transform* v = vehicle.get()) stack_.reset(v->sceneObject().getComponentInChildren<StackController>());
     sinceGather_ = 0;
     gathered_ = true;
+}
+
+PlayGoal::Kind PlayGoal::kindOf(const engine::Component& c) {
+    const std::type_info* type = &typeid(c);
+    for (const auto& [known, kind] : kinds_)
+        if (known == type) return kind;
+    const Kind kind = dynamic_cast<const BarberShopController*>(&c) ? Kind::Shop
+                      : dynamic_cast<const BuildController*>(&c)    ? Kind::BuildingSite
+                      : dynamic_cast<const PieceController*>(&c)    ? Kind::PayPoint
+                                                                    : Kind::None;
+    kinds_.emplace_back(type, kind);
+    return kind;
 }
 
 PlayGoal::Goal PlayGoal::choose() {
@@ -76,18 +104,17 @@ PlayGoal::Goal PlayGoal::choose() {
     float bestDistance = std::numeric_limits<float>::infinity();
     const StackController* stack = stack_.get();
     if (stack && stack->currentCapacity > 0) {
-        nearest(shops_, at, Kind::Shop, [](const BarberShopController&) { return true; }, best, bestDistance);
+        nearest(shops_, at, Kind::Shop, [](const BarberShopController&, const engine::Collider*) { return true; }, best, bestDistance);
         nearest(sites_, at, Kind::BuildingSite,
-                [](const BuildController& b) { return b.buildingInfo.buildingCurrentCost > 0; }, best, bestDistance);
+                [](const BuildController& b, const engine::Collider*) { return b.buildingInfo.buildingCurrentCost > 0; }, best, bestDistance);
         return best;
     }
     const GameManager* gm = GameManager::instance();
     const std::int32_t balance = gm ? gm->currentCoin : 0;
     if (balance <= 0) return best;
     nearest(payPoints_, at, Kind::PayPoint,
-            [balance](const PieceController& p) {
+            [balance](const PieceController& p, const engine::Collider* zone) {
                 const BodyPartInfo* part = p.bodyPart.get();
-                const engine::Collider* zone = p.getComponent<engine::Collider>();
                 return !p.pieceOpened && part && part->cost > 0 && part->cost <= balance && zone && zone->enabled();
             },
             best, bestDistance);

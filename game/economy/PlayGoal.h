@@ -6,8 +6,9 @@
 //  - otherwise: the nearest pay point whose remaining price the balance covers;
 //  - otherwise nothing: the hair to cut lies all around.
 // "Nearest" is over the ground (X and Z), between the vehicle and the zone's centre; a goal is
-// the world bounds of its trigger zone. Buildings and pay points are gathered again every
-// kRefreshSeconds (pieces open, pay points go).
+// the world bounds of its trigger zone. Buildings and pay points are gathered with the inactive
+// ones (a closed piece's site counts once it shows), again every kRefreshSeconds for places made
+// later; a walk of the whole scene is dear, so not every frame.
 //
 //   PlayGoal on the play camera, vehicle = the vehicle's transform; framing and pointer are found
 //   in the scene when not set.
@@ -17,6 +18,8 @@
 #include "engine/math/Geometry.h"
 
 #include <optional>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -29,11 +32,14 @@ class BuildController;
 class PieceController;
 class StackController;
 class GoalFraming;
+namespace engine {
+class Collider;
+}
 class PointSellBuilding;
 
 class PlayGoal : public engine::Component {
 public:
-    static constexpr float kRefreshSeconds = 1.0f;
+    static constexpr float kRefreshSeconds = 5.0f;
 
     enum class Kind { None, Shop, BuildingSite, PayPoint };
     struct Goal {
@@ -55,13 +61,23 @@ public:
 
     static void reflect(engine::TypeBuilder<PlayGoal>& t);
 
+    // A place and its trigger zone, looked up once per gathering (not every frame).
+    template <class T>
+    struct Place {
+        engine::Ref<T> place;
+        engine::Ref<engine::Collider> zone;
+    };
+
 private:
     void gather();
+    Kind kindOf(const engine::Component& c);
 
-    std::vector<engine::Ref<BarberShopController>> shops_;
-    std::vector<engine::Ref<BuildController>> sites_;
-    std::vector<engine::Ref<PieceController>> payPoints_;
+    std::vector<Place<BarberShopController>> shops_;
+    std::vector<Place<BuildController>> sites_;
+    std::vector<Place<PieceController>> payPoints_;
     engine::Ref<StackController> stack_;
+    // The kind of each component class met so far (a few dozen classes at most).
+    std::vector<std::pair<const std::type_info*, Kind>> kinds_;
     float sinceGather_ = 0;
     bool gathered_ = false;
     Goal current_;

@@ -4,10 +4,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SlotPool.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <mutex>
 #include <stdexcept>
 #include <vector>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -19,64 +19,28 @@ Transform::~Transform() = default;
 
 namespace {
 
-// Slots for plain transforms, handed out in address order from slabs that are never returned (a
-// freed slot is reused first). Sanitizer builds use the heap, so that a use after free is still
-// caught there.
-class TransformPool {
-public:
-    static constexpr std::size_t kSlotsPerSlab = 256;
-    void* take() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!free_.empty()) {
-            void* p = free_.back();
-            free_.pop_back();
-            return p;
-        }
-        if (next_ == end_) {
-            next_ = static_cast<std::byte*>(
-                ::operator new(kSlotsPerSlab * sizeof(Transform), std::align_val_t{alignof(Transform)}));
-            end_ = next_ + kSlotsPerSlab * sizeof(Transform);
-        }
-        void* p = next_;
-        next_ += sizeof(Transform);
-        return p;
-    }
-    void give(void* p) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        free_.push_back(p);
-    }
-
-private:
-    std::mutex mutex_;
-    std::byte* next_ = nullptr;
-    std::byte* end_ = nullptr;
-    std::vector<void*> free_;
-};
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-
-TransformPool& pool() {
-    static TransformPool* p = new TransformPool;  // outlives every static that may hold a transform
+SlotPool& pool() {
+    // Never destroyed: it outlives every static that may hold a transform.
+    static SlotPool* p = new SlotPool(sizeof(Transform), alignof(Transform), 256);
     return *p;
+}
+
+bool pooled(std::size_t size, std::align_val_t align) {
+    return kSlotPoolsOn && size == sizeof(Transform) && align == std::align_val_t{alignof(Transform)};
 }
 
 }  // namespace
 
 void* Transform::operator new(std::size_t size, std::align_val_t align) {
-    if (!kPooled || size != sizeof(Transform) || align != std::align_val_t{alignof(Transform)})
-        return ::operator new(size, align);
-    return pool().take();
+    return pooled(size, align) ? pool().take() : ::operator new(size, align);
 }
 
 void Transform::operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
     if (!p) return;
-    if (!kPooled || size != sizeof(Transform) || align != std::align_val_t{alignof(Transform)})
-        return ::operator delete(p, size, align);
-    pool().give(p);
+    if (pooled(size, align))
+        pool().give(p);
+    else
+        ::operator delete(p, size, align);
 }
 
 void Transform::journal() {

@@ -24,6 +24,15 @@ bool panelShown(const Png& png) {
     return png.count(55, 400, 110, 560, [](Png::Pixel p) { return near(p, {247, 242, 230}, 16); }) > 8000;
 }
 
+// Runs a shell command line and gathers what it printed; the exit status, -1 if it could not start.
+int consoleOf(const std::string& command, std::string& output) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::array<char, 4096> buf{};
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), pipe)) > 0;) output.append(buf.data(), n);
+    return pclose(pipe);
+}
+
 long long framesRun(const std::string& output) {
     const size_t at = output.find("[Desktop] ran ");
     return at == std::string::npos ? -1 : std::stoll(output.substr(at + 14));
@@ -113,11 +122,7 @@ TEST(PlayerWindow, ASaveThatCannotBeReadIsToldOnScreenOnceWithWhereTheOldFileIsK
         fmt::format("'{0}' {1} 2>&1", TRIMLANDS_PLAYER,
                     levelArgs(dir, fmt::format("--frames 40 --draw-every 10 --screenshot-at 30:'{0}'", shot.string())));
     std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::array<char, 4096> buf{};
-    for (size_t n; (n = fread(buf.data(), 1, buf.size(), pipe)) > 0;) output.append(buf.data(), n);
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    ASSERT_EQ(consoleOf(command, output), 0) << output;
     EXPECT_TRUE(panelShown(loadPng(shot))) << output;
     const size_t told = output.find("Your saved game could not be read");
     ASSERT_NE(told, std::string::npos) << output;
@@ -136,11 +141,7 @@ TEST(PlayerWindow, F12SavesAScreenshotInTheWorkingFolderAndTellsThePlayerWhere) 
         fmt::format("cd '{0}' && '{1}' {2} 2>&1", dir.path().string(), TRIMLANDS_PLAYER,
                     levelArgs(dir, fmt::format("--frames 10 --input-script '{0}'", script.string())));
     std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::array<char, 4096> buf{};
-    for (size_t n; (n = fread(buf.data(), 1, buf.size(), pipe)) > 0;) output.append(buf.data(), n);
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    ASSERT_EQ(consoleOf(command, output), 0) << output;
     std::vector<std::filesystem::path> shots;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path().extension() == ".png") shots.push_back(e.path());

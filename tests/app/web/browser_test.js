@@ -177,11 +177,26 @@ const bodyTone = (p) => skin(p) || closedSkin(p);
 const water = (p) => p.b > 180 && p.b > p.r + 60;
 const yellow = (p) => p.r > 200 && p.g > 160 && p.b < 90;
 const counterPanel = (p) => p.r < 90 && p.b > p.r + 20;
-// The counter itself: its coin icon left of the digits, and the white digits.
+// The counter itself: its coin icon at the left end of its panel, which is as wide as its
+// balance and centred, and the light digits in the rest of it. The coin covers the panel's left
+// end, so the panel is found by its right end.
 const coinIcon = (p) => p.r > 200 && p.g > 150 && p.b < 110 && p.r > p.b + 100;  // the gold coin
 const digit = (p) => p.r > 220 && p.g > 200 && p.b > 90;  // the counter's light digits
-const counterIcon = (png) => png.count(150, 25, 205, 70, coinIcon);
-const counterDigits = (png) => png.count(232, 25, 355, 65, digit);
+const navy = (p) => p.r < 110 && p.g < 120 && p.b > p.r + 15 && p.b < 200;  // the HUD's panels, not the sky
+function counterBox(png) {
+  let right = -1;
+  for (let x = 0; x < png.width; ++x)
+    if (png.count(x, 25, x + 1, 70, navy) >= 10) right = x;
+  return right < png.width / 2 ? null : { left: png.width - right, right };
+}
+const counterIcon = (png) => {
+  const b = counterBox(png);
+  return b ? png.count(Math.max(0, b.left - 10), 25, b.left + 60, 70, coinIcon) : 0;
+};
+const counterDigits = (png) => {
+  const b = counterBox(png);
+  return b ? png.count(b.left + 50, 25, b.right + 1, 65, digit) : 0;
+};
 
 async function main() {
   await new Promise((r) => server.listen(0, '127.0.0.1', r));

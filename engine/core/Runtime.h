@@ -280,7 +280,7 @@ private:
     void runList(int which);
     void compactLists();
     void processDestroys();
-    void processSceneLoads();
+    void processSceneLoads(int round = 0);
     void activateScene(Scene& scene);
     void unloadNow(Scene& scene);
     // `batch`: the object stays listed in its parent or scene until compactDetached() (so that

@@ -121,7 +121,7 @@ void Runtime::activateScene(Scene& scene) {
         if (auto* r = static_cast<SceneObject*>(cell->target)) awakeAndEnable(*r);
 }
 
-void Runtime::processSceneLoads() {
+void Runtime::processSceneLoads(int round) {
     if (!pendingUnloads_.empty()) {
         auto unloads = std::move(pendingUnloads_);
         pendingUnloads_.clear();
@@ -182,6 +182,16 @@ void Runtime::processSceneLoads() {
             }
         }
         finishOp(*l.op);
+    }
+    // A load asked for while a scene was being activated (from a creation step) is carried out in
+    // this pass too, so that the scene it replaces is never drawn; a few rounds at most, and none
+    // behind an asynchronous load.
+    constexpr int kRounds = 4;
+    const bool onlySync = std::none_of(pendingLoads_.begin(), pendingLoads_.end(),
+                                       [](const PendingLoad& l) { return l.async; });
+    if (keep.empty() && !pendingLoads_.empty() && onlySync && round + 1 < kRounds) {
+        processSceneLoads(round + 1);
+        return;
     }
     for (auto& k : keep) pendingLoads_.push_back(std::move(k));
 }

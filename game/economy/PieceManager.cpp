@@ -50,6 +50,44 @@ void PieceManager::showOpen(engine::Transform& piece) {
     if (auto* renderer = piece.getComponent<engine::MeshRenderer>()) renderer->setSharedMaterial(skin);
 }
 
+std::vector<std::int32_t> PieceManager::openAtStart() const {
+    const PieceData* data = pieceData.get();
+    if (!data) return {};
+    if (!data->gameStartedFirstTime) return data->parts;
+    std::vector<std::int32_t> ids;
+    for (const auto& ref : start_Pieces)
+        if (const engine::Transform* t = ref.get())
+            if (const BodyPartInfo* info = t->getComponent<BodyPartInfo>()) ids.push_back(info->id);
+    return ids;
+}
+
+void PieceManager::settleClosedPieces(const std::vector<std::int32_t>& open) {
+    engine::SceneObject* b = body.get();
+    if (!b) return;
+    batches_.setParent(b->transform());
+    for (int i = 0; i < b->transform().childCount(); ++i) {
+        engine::Transform* piece = b->transform().getChild(i);
+        const BodyPartInfo* info = piece->getComponent<BodyPartInfo>();
+        if (!info || batches_.settled(*piece) || std::find(open.begin(), open.end(), info->id) != open.end()) continue;
+        batches_.settle(*piece);
+    }
+    batches_.apply();
+}
+
+void PieceManager::awake() {
+    // The scene is drawn once before anything starts: the pieces that will rise already look open
+    // then, and the closed ones are already one draw.
+    engine::SceneObject* b = body.get();
+    if (!b) return;
+    const std::vector<std::int32_t> open = openAtStart();
+    for (int i = 0; i < b->transform().childCount(); ++i) {
+        engine::Transform* piece = b->transform().getChild(i);
+        const BodyPartInfo* info = piece->getComponent<BodyPartInfo>();
+        if (info && std::find(open.begin(), open.end(), info->id) != open.end()) showOpen(*piece);
+    }
+    settleClosedPieces(open);
+}
+
 void PieceManager::initalize() {
     PieceData* data = pieceData.get();
     engine::SceneObject* bodyObject = body.get();
@@ -97,7 +135,11 @@ void PieceManager::initalize() {
     }
 
     for (const auto& ref : start_Pieces)
-        if (engine::Transform* t = ref.get()) showOpen(*t);
+        if (engine::Transform* t = ref.get()) {
+            batches_.lift(*t);
+            showOpen(*t);
+        }
+    settleClosedPieces(pieceID);
     engine::Transform& first = *start_Pieces.front();
     if (engine::Transform* p = player.get()) p->setParent(&first, true);
     if (engine::Transform* w = water.get()) {
@@ -126,7 +168,9 @@ void PieceManager::finishOpening() {
         if (!t) continue;
         if (i > 0) t->setParent(home, true);
         PlaceTriggerArea(*t);
+        batches_.settle(*t);
     }
+    batches_.apply();
     if (engine::Transform* p = player.get()) {
         p->setParent(nullptr, true);
         if (auto* agent = p->getComponent<engine::NavMeshAgent>()) agent->setEnabled(true);
@@ -175,6 +219,8 @@ void PieceManager::OpenPiece(engine::Object*, Telvo::Event<engine::SceneObject*>
     opening_.push_back(info->id);
 
     engine::Transform& t = piece->transform();
+    batches_.lift(t);
+    batches_.apply();
     showOpen(t);
     // The rising piece throws up dust (a child "Dust" with a particle system, where the level has one).
     if (engine::Transform* dust = t.find("Dust"))
@@ -201,6 +247,8 @@ void PieceManager::pieceBounced(engine::Transform& piece) {
     for (const auto& ref : open)
         if (engine::Transform* t = ref.get()) PlaceTriggerArea(*t);
     currentPieces.emplace_back(&piece);
+    batches_.settle(piece);
+    batches_.apply();
     if (allOpen()) sendLevelCompleted();
     for (int c = 0; c < piece.childCount(); ++c) piece.getChild(c)->sceneObject().setActive(true);
     if (HairDataManager* hair = HairDataManager::instance()) hair->SaveHairData();

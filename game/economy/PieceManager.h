@@ -4,10 +4,13 @@
 //
 // At start-up the open pieces (the authored start pieces on a fresh start, else the saved ones)
 // rise by up_Distance together with the vehicle and the water; only then is the vehicle released.
+// The pieces that stand still are drawn in batches (see PieceBatches); from the scene's first drawn
+// frame the open ones wear the open skin and the closed ones are batched.
 
 #include "engine/core/Ref.h"
 #include "engine/core/Component.h"
 #include "framework/core/Event.h"
+#include "game/economy/PieceBatches.h"
 #include "game/economy/TriggerAreaPlaceInfo.h"
 
 #include <cstdint>
@@ -57,6 +60,7 @@ public:
     // closed ones are activated.
     void PlaceTriggerArea(engine::Transform& currentPiece);
 
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
 
@@ -66,11 +70,17 @@ public:
 
     // The opening animation has ended and the vehicle is released.
     [[nodiscard]] bool opened() const noexcept { return opened_; }
+    // The batches that draw the pieces standing still.
+    [[nodiscard]] const PieceBatches& batches() const noexcept { return batches_; }
 
     static void reflect(engine::TypeBuilder<PieceManager>& t);
 
 private:
     void showOpen(engine::Transform& piece);
+    // The ids of the pieces open at this start: the authored start pieces on a fresh start, else the saved ones.
+    [[nodiscard]] std::vector<std::int32_t> openAtStart() const;
+    // Every piece of the body that is not in `open` and not yet batched goes into its batch.
+    void settleClosedPieces(const std::vector<std::int32_t>& open);
     void finishOpening();
     void openPaidPieces();
     void pieceRisen(engine::Transform& piece);
@@ -82,4 +92,5 @@ private:
     std::vector<std::int32_t> opening_;  // ids of pieces opened during this run (risen or rising)
     bool levelCompletedSent_ = false;
     bool opened_ = false;
+    PieceBatches batches_;
 };

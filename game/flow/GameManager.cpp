@@ -21,12 +21,20 @@ void GameManager::onDisable() {
     TelvoExtensions::removeListener<&GameManager::StartGame>(*this, Events::START_GAME);
 }
 
+void GameManager::awake() {
+    // Decided while the scene is made, so that the saved level's scene is the first one drawn.
+    LevelManager* lm = _levelManager.get();
+    switching_ = lm && lm->initialize();
+    if (switching_) engine::Log::info("[GameManager::awake] switching to the saved level's scene");
+}
+
 void GameManager::start() {
     _startCam.reset(engine::findObjectOfType<StartCam>());
-    if (LevelManager* lm = _levelManager.get(); lm && lm->initialize()) {
-        // This scene is replaced at the end of the frame. Its level must not start: its map pieces
+    // A scene built in code may be given its level state after its creation step.
+    if (LevelManager* lm = _levelManager.get(); lm && !switching_) switching_ = lm->initialize();
+    if (switching_) {
+        // This scene is still here (a load held back): its level must not start, or its map pieces
         // would write their ids, prices and tuft list into the saved state the next level reads.
-        engine::Log::info("[GameManager::start] switching to the saved level's scene");
         const std::vector<engine::SceneObject*> roots = sceneObject().scene()->rootObjects();
         for (engine::SceneObject* root : roots)
             if (root != &sceneObject()) root->setActive(false);

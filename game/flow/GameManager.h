@@ -1,6 +1,6 @@
 #pragma once
-// The level scene's game controller (one per level scene). Its start step lets level progression
-// switch to the saved level's scene, starts the opening camera and restores the map pieces;
+// The level scene's game controller (one per level scene). Its creation step lets level progression
+// switch to the saved level's scene (before this scene is ever drawn); its start step starts the opening camera and restores the map pieces;
 // START_GAME then initialises the menus and asks for a level-complete check. It carries the coin
 // balance that the coin counter publishes and the map pieces read before they take a coin, and
 // the next-level and retry actions of the level menu.
@@ -25,6 +25,7 @@ public:
     // The coin balance as last published by the coin counter; 0 until it publishes.
     std::int32_t currentCoin = 0;
 
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
     void start() override;
@@ -57,4 +58,5 @@ private:
     engine::Ref<engine::Component> _pieceManager;
     engine::Ref<StartCam> _startCam;
     int gamesStarted_ = 0;
+    bool switching_ = false;  // another level's scene replaces this one
 };

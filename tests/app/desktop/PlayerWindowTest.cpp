@@ -71,12 +71,22 @@ TEST(PlayerWindow, ALevelsFirstFramesShowTheGiantInItsWater) {
         if (level > 1) {
             EXPECT_NE(run.output.find("switching to the saved level's scene"), std::string::npos) << run.output;
         }
+        // The start view holds still for its first second: below the coin counter (which settles in
+        // its first frames) every frame is the last one shot, give or take the water's waves; not the
+        // first scene's giant, nor the start pieces still closed.
+        constexpr int kBelowCounter = 100;
+        const Png last = loadPng(shots / fmt::format("{0}.png", kFrames - 1));
         for (int f = 0; f < kFrames; ++f) {
             const Png png = loadPng(shots / fmt::format("{0}.png", f));
             ASSERT_EQ(png.width, 540) << "frame " << f;
             const Shares s = sharesOf(png);
             EXPECT_GT(s.water, 0.2) << "frame " << f << ": too little water (skin " << s.skin << ")";
             EXPECT_GT(s.skin, 0.2) << "frame " << f << ": too little of the giant (water " << s.water << ")";
+            ASSERT_EQ(png.height, last.height);
+            int changed = 0;
+            for (int y = kBelowCounter; y < png.height; ++y)
+                for (int x = 0; x < png.width; ++x) changed += near(png.at(x, y), last.at(x, y), 24) ? 0 : 1;
+            EXPECT_LT(changed, png.width * png.height / 200) << "frame " << f << " differs from frame " << kFrames - 1;
         }
     }
 }

@@ -237,4 +237,53 @@ TEST_F(LifecycleEdgesTest, AnExceptionInANestedRoutineEndsItsCallerAndIsReported
     EXPECT_EQ(rt->runningRoutineCount(), 0);
 }
 
+// Asks for the next scene as soon as it wakes: one with a plain recorder ("Last"), or with `again`
+// one more of itself, forever.
+struct Handover : Rec {
+    bool again = false;
+    void awake() override {
+        Rec::awake();
+        Runtime::current().loadScene(built([more = again](Scene& into) {
+                                         SceneObject& next = into.createObject("next");
+                                         if (more) {
+                                             auto& h = next.addComponent<Handover>();
+                                             h.label = "Next";
+                                             h.again = true;
+                                         } else {
+                                             next.addComponent<Rec>().label = "Last";
+                                         }
+                                     }),
+                                     LoadSceneMode::Single);
+    }
+};
+
+TEST_F(LifecycleEdgesTest, ALoadAskedForWhileASceneWakesReplacesItBeforeTheFrameEnds) {
+    rt->loadScene(built([](Scene& into) { into.createObject("first").addComponent<Handover>().label = "First"; }),
+                  LoadSceneMode::Single);
+    frames(1);
+    // Both loads ran at this frame's end: the first scene woke and went, never started.
+    EXPECT_EQ(count("First.awake"), 1);
+    EXPECT_EQ(count("First.onDestroy"), 1);
+    EXPECT_EQ(count("First.start"), 0);
+    ASSERT_EQ(rt->scenes().size(), 1u);
+    EXPECT_EQ(count("Last.awake"), 1);
+    EXPECT_EQ(count("Last.start"), 0);
+    frames(1);
+    EXPECT_EQ(count("Last.start"), 1);
+
+    // A scene that always asks for another is carried a few rounds a frame, then waits: no hang.
+    calls.clear();
+    rt->loadScene(built([](Scene& into) {
+                      auto& r = into.createObject("loop").addComponent<Handover>();
+                      r.label = "Next";
+                      r.again = true;
+                  }),
+                  LoadSceneMode::Single);
+    frames(1);
+    const int woke = count("Next.awake");
+    EXPECT_GE(woke, 2);
+    EXPECT_LE(woke, 8);
+    EXPECT_EQ(count("Next.start"), 0);
+}
+
 }  // namespace lifecycle_edges

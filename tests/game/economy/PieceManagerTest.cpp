@@ -4,6 +4,10 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/WorldText.h"
 #include "engine/ui/MethodRegistry.h"
@@ -317,6 +321,58 @@ TEST_F(PieceManagerTest, APiecePaidJustBeforeTheEndOfARunOpensAtTheNextStart) {
     EXPECT_EQ(pieceData->parts, (std::vector<std::int32_t>{1, 3, 2}));
     EXPECT_NEAR(b->transform().position().y, 0.0f, 1e-4f);
     EXPECT_EQ(sent(Events::LEVEL_COMPLETED), 1);
+}
+
+// Drawn pieces: the closed skin on all three as authored, the open one given by the manager.
+TEST_F(PieceManagerTest, OpenPiecesLookOpenFromTheFirstFrameAndEachSettledPieceIsDrawnByItsSkinsBatch) {
+    const std::shared_ptr<engine::Mesh> cube = engine::Mesh::cube(30.0f);
+    const std::shared_ptr<engine::Material> closedSkin = engine::Material::create(),
+                                            openSkin = engine::Material::create();
+    beforeStart = [&] {
+        for (engine::SceneObject* p : {a, b, c}) {
+            p->addComponent<engine::MeshFilter>().setSharedMesh(cube);
+            p->addComponent<engine::MeshRenderer>().setSharedMaterial(closedSkin.get());
+        }
+        manager->openSkin.reset(openSkin.get());
+    };
+    const auto own = [](engine::SceneObject* p) { return p->getComponent<engine::MeshRenderer>(); };
+    const auto batchOf = [&](const engine::Material* skin) -> engine::MeshRenderer* {
+        for (engine::SceneObject* o : manager->batches().batchObjects())
+            if (auto* r = o->getComponent<engine::MeshRenderer>(); r->sharedMaterial() == skin) return r;
+        return nullptr;
+    };
+    // As the scene is made, before anything starts (the frame drawn right after a scene load).
+    launch(1000, level());
+    EXPECT_EQ(own(a)->sharedMaterial(), openSkin.get());
+    EXPECT_EQ(own(c)->sharedMaterial(), openSkin.get());
+    EXPECT_TRUE(own(a)->enabled() && own(c)->enabled()) << "the rising start pieces draw themselves";
+    EXPECT_FALSE(own(b)->enabled());
+    ASSERT_NE(batchOf(closedSkin.get()), nullptr);
+    EXPECT_TRUE(batchOf(closedSkin.get())->enabled());
+
+    frames(1);
+    manager->initalize();
+    seconds(2.1f);
+    EXPECT_FALSE(own(a)->enabled() || own(c)->enabled()) << "settled after the opening";
+    ASSERT_NE(batchOf(openSkin.get()), nullptr);
+    EXPECT_EQ(batchOf(openSkin.get())->sharedMaterial(), openSkin.get());
+    EXPECT_EQ(batchOf(openSkin.get())->getComponent<engine::MeshFilter>()->sharedMesh()->vertexCount(),
+              2 * cube->vertexCount());
+
+    standAtPayPoint();
+    while (partB().cost > 0) frames(1);
+    seconds(0.6f);  // paid, and rising
+    EXPECT_TRUE(own(b)->enabled());
+    EXPECT_EQ(own(b)->sharedMaterial(), openSkin.get());
+    EXPECT_FALSE(batchOf(closedSkin.get())->enabled()) << "no closed piece left to draw";
+    seconds(0.8f);  // risen and bounced
+    EXPECT_FALSE(own(b)->enabled());
+    EXPECT_TRUE(manager->batches().settled(b->transform()));
+    // B joined where it stands now: the batch's top is the risen pieces' top.
+    EXPECT_NEAR(batchOf(openSkin.get())->bounds().min().y, b->getComponent<engine::MeshRenderer>()->bounds().min().y,
+                1e-3f);
+    EXPECT_EQ(batchOf(openSkin.get())->getComponent<engine::MeshFilter>()->sharedMesh()->vertexCount(),
+              3 * cube->vertexCount());
 }
 
 }  // namespace

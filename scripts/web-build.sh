@@ -11,18 +11,7 @@ export NODE_PATH=/usr/share/nodejs  # Emscripten's optimiser needs acorn, instal
 
 packages=(emscripten chromium libstb-dev fonts-dejavu-core cmake ninja-build dpkg-dev
   libfmt-dev nlohmann-json3-dev libglm-dev libcli11-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq || true
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/deps.sh "${packages[@]}"
 
 # Bullet's sources, through a private source list so that the machine's lists stay as they are.
 bullet_install="$deps/bullet-install"

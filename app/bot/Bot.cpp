@@ -422,13 +422,17 @@ bool Bot::unloadGoal(Goal& goal) {
             if (const BarberShopController* s = ref.get(); visible(s) && !resting(s->instanceId())) consider(s);
     if (!best) return false;
     selling_ = true;
-    goal.name = toSite ? "build" : "sell";
-    goal.target = best->instanceId();
-    goal.at = best->transform().position();
-    goal.arriveRadius = 0.8f;
-    goal.zone = zoneOf(*best);
-    goal.label = best->sceneObject().name();
+    aimAtZone(goal, toSite ? "build" : "sell", *best);
     return true;
+}
+
+void Bot::aimAtZone(Goal& goal, const char* name, const engine::Component& place) {
+    goal.name = name;
+    goal.target = place.instanceId();
+    goal.at = place.transform().position();
+    goal.arriveRadius = 0.8f;
+    goal.zone = zoneOf(place);
+    goal.label = place.sceneObject().name();
 }
 
 // A pay point whose price the balance covers.
@@ -448,12 +452,7 @@ bool Bot::payGoal(Goal& goal) {
         }
     }
     if (!best) return false;
-    goal.name = "pay";
-    goal.target = best->instanceId();
-    goal.at = best->transform().position();
-    goal.arriveRadius = 0.8f;
-    goal.zone = zoneOf(*best);
-    goal.label = best->sceneObject().name();
+    aimAtZone(goal, "pay", *best);
     return true;
 }
 

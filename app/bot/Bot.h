@@ -146,6 +146,8 @@ private:
     bool pressNextIfComplete();
     bool buyUpgradeIfInside();
     [[nodiscard]] Goal chooseGoal();  // with its waypoint
+    // Aims `goal` at a building or pay point: there on touching its trigger zone.
+    static void aimAtZone(Goal& goal, const char* name, const engine::Component& place);
     void watchProgress(const Goal& goal);
     void steer(const Goal& goal);
 

@@ -7,20 +7,17 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/PrefsStore.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-namespace {
+using fuzz::violated;
 
-[[noreturn]] void violated(const char* property) {
-    std::fprintf(stderr, "property violated: %s\n", property);
-    std::abort();
-}
+namespace {
 
 // Made once, removed at exit (never destroyed before that: the exit handler still needs it).
 const std::filesystem::path& dataDir() {

@@ -11,10 +11,10 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "framework/persistence/BaseDataSO.h"
 #include "framework/persistence/SaveFileFormat.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,11 +59,6 @@ struct FuzzSO : Telvo::BaseDataSO {
     }
 };
 ENGINE_TYPE(FuzzSO, Telvo::BaseDataSO)
-
-[[noreturn]] void violated(const char* property) {
-    std::fprintf(stderr, "property violated: %s\n", property);
-    std::abort();
-}
 
 void apply(std::string_view text) {
     FuzzSO asset;

@@ -52,12 +52,27 @@ std::filesystem::path assetsDir() {
     return std::filesystem::path(TRIMLANDS_SOURCE_DIR) / "assets";
 }
 
-RuntimeTest::RuntimeTest() {
+namespace {
+
+engine::RuntimeOptions runtimeOptions(const TempDir& dataDir) {
     engine::RuntimeOptions o;
     o.assetsDir = assetsDir();
     o.dataDir = dataDir.path();
-    rt = std::make_unique<engine::Runtime>(o);
+    return o;
+}
+
+}  // namespace
+
+RuntimeTest::RuntimeTest() {
+    rt = std::make_unique<engine::Runtime>(runtimeOptions(dataDir));
     scene_ = &rt->createScene("Test");
+}
+
+void RuntimeTest::relaunch() {
+    if (rt) rt->quit();
+    scene_ = nullptr;
+    rt.reset();
+    rt = std::make_unique<engine::Runtime>(runtimeOptions(dataDir));
 }
 
 RuntimeTest::~RuntimeTest() { rt.reset(); }

@@ -42,6 +42,9 @@ protected:
     ~RuntimeTest() override;
     void frames(int n, float dt = 1.0f / 60.0f) { rt->step(n, dt); }
     engine::Scene& scene() { return *scene_; }
+    // The player quits (what is dirty is committed) and the game starts again on the same data
+    // folder: a fresh runtime with no scene yet.
+    void relaunch();
 
     TempDir dataDir;
     std::unique_ptr<engine::Runtime> rt;

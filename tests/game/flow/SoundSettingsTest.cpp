@@ -20,12 +20,7 @@ const char* kAudioScene =
 class SoundSettingsTest : public testing_support::RuntimeTest {
 protected:
     void launch() {
-        if (rt) rt->quit();  // the player quits; the next launch starts
-        rt.reset();
-        engine::RuntimeOptions o;
-        o.assetsDir = testing_support::assetsDir();
-        o.dataDir = dataDir.path();
-        rt = std::make_unique<engine::Runtime>(o);
+        relaunch();
         engine::AudioOutput::current().open(engine::AudioOutputMode::Loopback);
         engine::Scenes::load(0);
         frames(2);
